@@ -1,0 +1,73 @@
+#include "platform/Animator.h"
+
+#include "platform/SceneObject.h"
+#include "platform/World.h"
+
+namespace loopline {
+
+void Animator::SetBool(const std::string& flag, bool value) {
+    auto [it, inserted] = flags_.try_emplace(flag, value);
+    const bool changed = inserted ? value : it->second != value;
+    it->second = value;
+    if (!changed && !inserted) return;
+    for (std::size_t i = 0; i < clips.size(); ++i)
+        if (!clips[i].flag.empty() && clips[i].flag == flag && clips[i].flag_value == value)
+            Play(i);
+}
+
+bool Animator::GetBool(std::string_view flag) const {
+    auto it = flags_.find(flag);
+    return it != flags_.end() && it->second;
+}
+
+void Animator::SetFloat(const std::string& name, float value) {
+    values_[name] = value;
+}
+
+float Animator::GetFloat(std::string_view name) const {
+    auto it = values_.find(name);
+    return it == values_.end() ? 0.0f : it->second;
+}
+
+float Animator::ClipTime(std::string_view clip) const {
+    for (std::size_t i = 0; i < clips.size() && i < clip_time_.size(); ++i)
+        if (clips[i].name == clip) return clip_time_[i];
+    return -1.0f;
+}
+
+void Animator::Play(std::size_t clip) {
+    clip_time_.resize(clips.size(), -1.0f);
+    clip_time_[clip] = 0.0f;
+}
+
+void Animator::Start() {
+    clip_time_.resize(clips.size(), -1.0f);
+    for (std::size_t i = 0; i < clips.size(); ++i)
+        if (clips[i].flag.empty()) Play(i);
+}
+
+void Animator::Update() {
+    if (!enabled || clip_time_.empty()) return;
+    Advance(static_cast<float>(world().delta_seconds()) * speed);
+}
+
+void Animator::Advance(float seconds) {
+    for (std::size_t i = 0; i < clip_time_.size(); ++i) {
+        if (clip_time_[i] < 0.0f) continue;
+        clip_time_[i] += seconds;
+        if (clip_time_[i] < clips[i].length) continue;
+        clip_time_[i] = -1.0f;
+        const std::string event = clips[i].end_event;
+        if (event.empty()) continue;
+        for (const auto& component : object().components()) {
+            auto* behaviour = dynamic_cast<Behaviour*>(component.get());
+            if (behaviour != nullptr && behaviour != this && behaviour->CallOperation(event, "")) {
+                break;
+            }
+        }
+        // The event may have destroyed or disabled this object; stop here if so.
+        if (object().destroyed() || !enabled) return;
+    }
+}
+
+}  // namespace loopline

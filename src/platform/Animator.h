@@ -1,0 +1,54 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Behaviour.h"
+
+namespace loopline {
+
+/// A clip that plays when a flag takes a value (or when the object starts), and that calls a
+/// named operation of a behaviour on the same object when it ends.
+struct AnimatorClip {
+    std::string name;
+    /// The flag that starts the clip; empty: the clip plays when the animator starts.
+    std::string flag;
+    bool flag_value = true;
+    /// Seconds at playback speed 1.
+    float length = 1.0f;
+    /// Operation called on the object's behaviours at the clip's end; empty for none.
+    std::string end_event;
+};
+
+/// Animation state: named flags and values that the renderer reads, and end-of-clip events.
+/// The game logic never depends on what is drawn.
+class Animator final : public Cloneable<Animator, Behaviour> {
+  public:
+    float speed = 1.0f;  ///< playback speed
+    bool enabled = true;
+    std::vector<AnimatorClip> clips;
+
+    void SetBool(const std::string& flag, bool value);
+    bool GetBool(std::string_view flag) const;
+    void SetFloat(const std::string& name, float value);
+    float GetFloat(std::string_view name) const;
+    const std::map<std::string, bool, std::less<>>& flags() const { return flags_; }
+    /// Seconds the clip has played, or a negative number when it is not playing.
+    float ClipTime(std::string_view clip) const;
+
+    void Start() override;
+    void Update() override;
+
+  private:
+    void Play(std::size_t clip);
+    void Advance(float seconds);
+
+    std::map<std::string, bool, std::less<>> flags_;
+    std::map<std::string, float, std::less<>> values_;
+    /// Per clip, seconds played; negative while not playing.
+    std::vector<float> clip_time_;
+};
+
+}  // namespace loopline

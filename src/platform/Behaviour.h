@@ -1,0 +1,74 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <glm/glm.hpp>
+
+#include "platform/Component.h"
+#include "platform/Routine.h"
+
+namespace loopline {
+
+class Collider;
+class Random;
+
+/// A pointer event on the game view, in reference pixels (1080 x 1920, y down).
+struct PointerEvent {
+    glm::vec2 position{0.0f};
+};
+
+/// Base of every game class. The world calls the hooks only while the object is active in the
+/// hierarchy; Awake once when it first is, Start before its first step or frame.
+class Behaviour : public Component {
+  public:
+    virtual void Awake() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void OnTriggerEnter(const Collider&) {}
+    virtual void OnTriggerStay(const Collider&) {}
+    virtual void OnTriggerExit(const Collider&) {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnPointerDown(const PointerEvent&) {}
+    virtual void OnPointerUp(const PointerEvent&) {}
+    virtual void OnDrag(const PointerEvent&) {}
+    /// After a camera on this object has rendered a frame (only the window renders).
+    virtual void OnPostRender() {}
+
+    /// Runs a public operation by name, as the scene's buttons, animation events and delayed
+    /// calls do. Returns false for a name the behaviour does not know.
+    virtual bool CallOperation(std::string_view /*operation*/, std::string_view /*argument*/) {
+        return false;
+    }
+
+    /// Runs the routine at once up to its first wait. Does nothing on an inactive object.
+    void StartRoutine(std::string name, Routine routine);
+    /// Ends every routine of this behaviour started under this name.
+    void StopRoutine(std::string_view name);
+    bool IsRoutineRunning(std::string_view name) const;
+    /// Calls the named operation once after `seconds`.
+    void Invoke(std::string operation, double seconds);
+    void CancelInvoke(std::string_view operation);
+    bool IsInvoking(std::string_view operation) const;
+
+    Random& random() const;
+    bool awoken() const { return awoken_; }
+    bool started() const { return started_; }
+
+  protected:
+    Behaviour() = default;
+    /// A copy starts its own life: not awoken, not started.
+    Behaviour(const Behaviour& other) : Component(other) {}
+    ~Behaviour() override;
+
+    void OnAttached() override;
+    void OnActivityChanged(bool active) override;
+
+  private:
+    friend class World;
+    bool awoken_ = false;
+    bool started_ = false;
+};
+
+}  // namespace loopline

@@ -1,0 +1,59 @@
+#include "platform/Collider.h"
+
+#include <btBulletCollisionCommon.h>
+
+#include "platform/SceneObject.h"
+#include "platform/World.h"
+
+namespace loopline {
+
+Collider::Collider(const Collider& other)
+    : Component(other),
+      is_trigger(other.is_trigger),
+      kinematic(other.kinematic),
+      center(other.center),
+      enabled_(other.enabled_) {}
+
+Collider::~Collider() {
+    if (bullet_ || in_world_) world().collision().Unregister(*this);
+}
+
+void Collider::OnAttached() {
+    world().collision().Register(*this);
+}
+
+void Collider::OnActivityChanged(bool /*active*/) {
+    Changed();
+}
+
+void Collider::set_enabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    Changed();
+}
+
+void Collider::Changed() {
+    world().collision().MarkChanged(*this);
+}
+
+std::unique_ptr<btCollisionShape> BoxCollider::MakeShape() const {
+    return std::make_unique<btBoxShape>(btVector3(size.x, size.y, size.z) * 0.5f);
+}
+
+std::unique_ptr<btCollisionShape> SphereCollider::MakeShape() const {
+    return std::make_unique<btSphereShape>(radius);
+}
+
+std::unique_ptr<btCollisionShape> CapsuleCollider::MakeShape() const {
+    const float cylinder = std::max(0.0f, height - 2.0f * radius);
+    switch (direction) {
+        case 0:
+            return std::make_unique<btCapsuleShapeX>(radius, cylinder);
+        case 2:
+            return std::make_unique<btCapsuleShapeZ>(radius, cylinder);
+        default:
+            return std::make_unique<btCapsuleShape>(radius, cylinder);
+    }
+}
+
+}  // namespace loopline

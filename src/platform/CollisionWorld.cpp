@@ -1,0 +1,234 @@
+#include "platform/CollisionWorld.h"
+
+#include <algorithm>
+
+#include <btBulletCollisionCommon.h>
+
+#include "platform/Behaviour.h"
+#include "platform/Collider.h"
+#include "platform/SceneObject.h"
+
+namespace loopline {
+
+namespace {
+
+// Zones pair only with cars, cars with zones, and scenery with nothing: only the ray sees it.
+constexpr int kSceneryGroup = 1;
+constexpr int kCarGroup = 2;
+constexpr int kZoneGroup = 4;
+constexpr int kRayGroup = 8;
+
+bool Wanted(const Collider& c) {
+    return c.enabled() && c.object().active_in_hierarchy() && !c.object().destroyed();
+}
+
+btTransform ToBullet(const glm::vec3& position, const glm::quat& rotation) {
+    return btTransform(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w),
+                       btVector3(position.x, position.y, position.z));
+}
+
+template <class Hook>
+void Notify(const SceneObject& target, const Collider& other, Hook hook) {
+    const auto& components = target.components();
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        auto* behaviour = dynamic_cast<Behaviour*>(components[i].get());
+        if (behaviour != nullptr && behaviour->awoken() && target.active_in_hierarchy())
+            hook(*behaviour, other);
+    }
+}
+
+}  // namespace
+
+CollisionWorld::CollisionWorld()
+    : configuration_(std::make_unique<btDefaultCollisionConfiguration>()),
+      dispatcher_(std::make_unique<btCollisionDispatcher>(configuration_.get())),
+      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      world_(std::make_unique<btCollisionWorld>(dispatcher_.get(), broadphase_.get(),
+                                                configuration_.get())) {
+    // Scenery never moves; only the cars' boxes are refreshed.
+    world_->setForceUpdateAllAabbs(false);
+}
+
+CollisionWorld::~CollisionWorld() {
+    for (Collider* c : colliders_) {
+        if (c->in_world_) world_->removeCollisionObject(c->bullet_.get());
+        c->in_world_ = false;
+    }
+}
+
+void CollisionWorld::Register(Collider& collider) {
+    colliders_.push_back(&collider);
+    MarkChanged(collider);
+}
+
+void CollisionWorld::Unregister(Collider& collider) {
+    Remove(collider);
+    std::erase(colliders_, &collider);
+    std::erase(kinematic_, &collider);
+    std::erase(changed_, &collider);
+}
+
+void CollisionWorld::MarkChanged(Collider& collider) {
+    if (std::find(changed_.begin(), changed_.end(), &collider) == changed_.end())
+        changed_.push_back(&collider);
+    // An object that went inactive leaves its zones at once and silently.
+    if (!Wanted(collider)) {
+        std::erase_if(overlaps_, [&](const auto& pair) {
+            return pair.first == &collider || pair.second == &collider;
+        });
+    }
+}
+
+void CollisionWorld::ApplyChanges() {
+    if (changed_.empty()) return;
+    std::vector<Collider*> changed;
+    changed.swap(changed_);
+    for (Collider* c : changed) {
+        Remove(*c);
+        if (Wanted(*c)) Insert(*c);
+    }
+}
+
+void CollisionWorld::Insert(Collider& c) {
+    c.shape_ = c.MakeShape();
+    c.bullet_ = std::make_unique<btCollisionObject>();
+    c.bullet_->setCollisionShape(c.shape_.get());
+    c.bullet_->setUserPointer(&c);
+    int group = kSceneryGroup;
+    int mask = kRayGroup;
+    if (c.is_trigger) {
+        group = kZoneGroup;
+        mask = kCarGroup;
+    } else if (c.kinematic) {
+        group = kCarGroup;
+        mask = kZoneGroup | kRayGroup;
+    }
+    if (c.kinematic) {
+        c.bullet_->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+        c.bullet_->setActivationState(DISABLE_DEACTIVATION);
+        kinematic_.push_back(&c);
+    } else {
+        c.bullet_->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        c.bullet_->setActivationState(ISLAND_SLEEPING);
+    }
+    if (c.is_trigger)
+        c.bullet_->setCollisionFlags(c.bullet_->getCollisionFlags() |
+                                     btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    SyncTransform(c);
+    world_->addCollisionObject(c.bullet_.get(), group, mask);
+    c.in_world_ = true;
+}
+
+void CollisionWorld::Remove(Collider& c) {
+    if (c.in_world_) {
+        world_->removeCollisionObject(c.bullet_.get());
+        c.in_world_ = false;
+    }
+    std::erase(kinematic_, &c);
+    std::erase_if(overlaps_,
+                  [&](const auto& pair) { return pair.first == &c || pair.second == &c; });
+}
+
+void CollisionWorld::SyncTransform(Collider& c) {
+    const SceneObject& o = c.object();
+    const glm::quat rotation = o.rotation();
+    c.bullet_->setWorldTransform(ToBullet(o.position() + rotation * c.center, rotation));
+}
+
+void CollisionWorld::SyncKinematic() {
+    for (Collider* c : kinematic_)
+        SyncTransform(*c);
+}
+
+std::vector<std::pair<Collider*, Collider*>> CollisionWorld::CollectOverlaps() const {
+    std::vector<std::pair<Collider*, Collider*>> now;
+    const int manifolds = dispatcher_->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        bool touching = false;
+        for (int k = 0; k < m->getNumContacts() && !touching; ++k)
+            touching = m->getContactPoint(k).getDistance() < 0.0f;
+        if (!touching) continue;
+        auto* a = static_cast<Collider*>(m->getBody0()->getUserPointer());
+        auto* b = static_cast<Collider*>(m->getBody1()->getUserPointer());
+        if (a->is_trigger == b->is_trigger) continue;
+        if (b->is_trigger) std::swap(a, b);
+        if (!b->kinematic) continue;
+        now.emplace_back(a, b);
+    }
+    // Cars in scene order, then zones in scene order: the same run gives the same callbacks.
+    std::sort(now.begin(), now.end(), [](const auto& x, const auto& y) {
+        const auto kx = std::make_pair(x.second->object().id(), x.first->object().id());
+        const auto ky = std::make_pair(y.second->object().id(), y.first->object().id());
+        return kx != ky ? kx < ky : x < y;
+    });
+    return now;
+}
+
+void CollisionWorld::Step() {
+    ApplyChanges();
+    SyncKinematic();
+    world_->performDiscreteCollisionDetection();
+    auto now = CollectOverlaps();
+    Dispatch(now);
+}
+
+void CollisionWorld::Dispatch(const std::vector<std::pair<Collider*, Collider*>>& now) {
+    std::vector<std::pair<Collider*, Collider*>> previous = std::move(overlaps_);
+    overlaps_ = now;
+    const auto order = [](const auto& x, const auto& y) {
+        const auto kx = std::make_pair(x.second->object().id(), x.first->object().id());
+        const auto ky = std::make_pair(y.second->object().id(), y.first->object().id());
+        return kx != ky ? kx < ky : x < y;
+    };
+    std::vector<std::pair<Collider*, Collider*>> entered;
+    std::set_difference(now.begin(), now.end(), previous.begin(), previous.end(),
+                        std::back_inserter(entered), order);
+    std::vector<std::pair<Collider*, Collider*>> left;
+    std::set_difference(previous.begin(), previous.end(), now.begin(), now.end(),
+                        std::back_inserter(left), order);
+
+    // A callback may switch either side off; from then on that pair is silent.
+    const auto live = [](const auto& pair) { return Wanted(*pair.first) && Wanted(*pair.second); };
+    for (const auto& pair : entered) {
+        if (!live(pair)) continue;
+        Notify(pair.second->object(), *pair.first,
+               [](Behaviour& b, const Collider& o) { b.OnTriggerEnter(o); });
+        Notify(pair.first->object(), *pair.second,
+               [](Behaviour& b, const Collider& o) { b.OnTriggerEnter(o); });
+    }
+    for (const auto& pair : now) {
+        if (!live(pair)) continue;
+        Notify(pair.second->object(), *pair.first,
+               [](Behaviour& b, const Collider& o) { b.OnTriggerStay(o); });
+        Notify(pair.first->object(), *pair.second,
+               [](Behaviour& b, const Collider& o) { b.OnTriggerStay(o); });
+    }
+    for (const auto& pair : left) {
+        if (!live(pair)) continue;
+        Notify(pair.second->object(), *pair.first,
+               [](Behaviour& b, const Collider& o) { b.OnTriggerExit(o); });
+        Notify(pair.first->object(), *pair.second,
+               [](Behaviour& b, const Collider& o) { b.OnTriggerExit(o); });
+    }
+}
+
+std::optional<RayHit> CollisionWorld::RayCast(const Ray& ray, float max_distance) {
+    ApplyChanges();
+    const btVector3 from(ray.origin.x, ray.origin.y, ray.origin.z);
+    const glm::vec3 end = ray.origin + ray.direction * max_distance;
+    const btVector3 to(end.x, end.y, end.z);
+    btCollisionWorld::ClosestRayResultCallback result(from, to);
+    result.m_collisionFilterGroup = kRayGroup;
+    result.m_collisionFilterMask = kSceneryGroup | kCarGroup;
+    world_->rayTest(from, to, result);
+    if (!result.hasHit()) return std::nullopt;
+    RayHit hit;
+    hit.collider = static_cast<Collider*>(result.m_collisionObject->getUserPointer());
+    hit.point = glm::vec3(result.m_hitPointWorld.x(), result.m_hitPointWorld.y(),
+                          result.m_hitPointWorld.z());
+    hit.distance = result.m_closestHitFraction * max_distance;
+    return hit;
+}
+
+}  // namespace loopline

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/Camera.h"
+
+class btCollisionConfiguration;
+class btCollisionDispatcher;
+class btBroadphaseInterface;
+class btCollisionWorld;
+
+namespace loopline {
+
+class Collider;
+
+struct RayHit {
+    Collider* collider = nullptr;
+    glm::vec3 point{0.0f};
+    float distance = 0.0f;
+};
+
+/// Trigger overlaps and the press ray on Bullet's btCollisionWorld (no dynamics). Zones only
+/// pair with kinematic colliders, so static scenery costs nothing in the broadphase.
+class CollisionWorld {
+  public:
+    CollisionWorld();
+    ~CollisionWorld();
+    CollisionWorld(const CollisionWorld&) = delete;
+    CollisionWorld& operator=(const CollisionWorld&) = delete;
+
+    /// Moves the kinematic colliders to their objects, detects contacts and sends enter, stay
+    /// and exit callbacks to the behaviours of both objects of every zone-car pair.
+    void Step();
+    /// The first non-trigger collider along the ray.
+    std::optional<RayHit> RayCast(const Ray& ray, float max_distance = 1e5f);
+    /// The pairs (zone, car) overlapping after the last step.
+    const std::vector<std::pair<Collider*, Collider*>>& overlaps() const { return overlaps_; }
+    btCollisionWorld& bullet() { return *world_; }
+    std::size_t collider_count() const { return colliders_.size(); }
+
+    // Called by colliders.
+    void Register(Collider& collider);
+    void Unregister(Collider& collider);
+    void MarkChanged(Collider& collider);
+
+  private:
+    void ApplyChanges();
+    void Insert(Collider& collider);
+    void Remove(Collider& collider);
+    void SyncTransform(Collider& collider);
+    void SyncKinematic();
+    std::vector<std::pair<Collider*, Collider*>> CollectOverlaps() const;
+    void Dispatch(const std::vector<std::pair<Collider*, Collider*>>& now);
+
+    std::unique_ptr<btCollisionConfiguration> configuration_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btCollisionWorld> world_;
+    std::vector<Collider*> colliders_;
+    std::vector<Collider*> kinematic_;
+    std::vector<Collider*> changed_;
+    std::vector<std::pair<Collider*, Collider*>> overlaps_;
+};
+
+}  // namespace loopline

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/Component.h"
+
+namespace loopline {
+
+class World;
+
+/// A node of the scene graph: a name, a tag, an active flag, a transform and components.
+/// Children are owned and ordered; the game reaches many of them by index.
+class SceneObject {
+  public:
+    SceneObject(World& world, std::string name);
+    ~SceneObject();
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+
+    World& world() const { return *world_; }
+    const std::string& name() const { return name_; }
+    void set_name(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void set_tag(std::string tag) { tag_ = std::move(tag); }
+    /// Creation order in the world; scene order for ties and stable sorting.
+    std::uint64_t id() const { return id_; }
+
+    bool active_self() const { return active_self_; }
+    bool active_in_hierarchy() const { return active_in_hierarchy_; }
+    void SetActive(bool active);
+    bool destroyed() const { return destroyed_; }
+
+    SceneObject* parent() const { return parent_; }
+    std::size_t child_count() const { return children_.size(); }
+    SceneObject* child(std::size_t index) const;
+    /// Makes a new child at the end of the child list, inheriting nothing but the parent.
+    SceneObject& AddChild(std::string name);
+    /// The first descendant (depth first, in child order) with this name.
+    SceneObject* FindDescendant(std::string_view name) const;
+
+    glm::vec3 local_position() const { return local_position_; }
+    glm::quat local_rotation() const { return local_rotation_; }
+    void SetLocalPosition(const glm::vec3& position);
+    void SetLocalRotation(const glm::quat& rotation);
+    glm::vec3 position() const;
+    glm::quat rotation() const;
+    void SetPosition(const glm::vec3& position);
+    void SetRotation(const glm::quat& rotation);
+    /// Rotates by Euler angles in degrees about the object's own axes (z, then x, then y).
+    void RotateLocalEuler(const glm::vec3& degrees);
+
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args) {
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *component;
+        Attach(std::move(component));
+        return ref;
+    }
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    /// The component on this object or on its nearest ancestor that has one.
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const SceneObject* o = this; o != nullptr; o = o->parent_)
+            if (T* t = o->GetComponent<T>()) return t;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  private:
+    friend class World;
+
+    void Attach(std::unique_ptr<Component> component);
+    void UpdateHierarchyActivity(bool parent_active);
+    void MarkTransformDirty();
+    void RefreshWorldTransform() const;
+    std::unique_ptr<SceneObject> DetachChild(SceneObject& child);
+
+    World* world_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    std::uint64_t id_;
+    bool active_self_ = true;
+    bool active_in_hierarchy_ = true;
+    bool destroyed_ = false;
+    SceneObject* parent_ = nullptr;
+    std::vector<std::unique_ptr<SceneObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+
+    glm::vec3 local_position_{0.0f};
+    glm::quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable glm::vec3 world_position_{0.0f};
+    mutable glm::quat world_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    /// The cached world transform is stale; when set, every descendant's is stale too.
+    mutable bool world_dirty_ = true;
+};
+
+}  // namespace loopline

@@ -1,0 +1,7 @@
+#include "platform/Widget.h"
+
+namespace loopline {
+
+Widget::~Widget() = default;
+
+}  // namespace loopline

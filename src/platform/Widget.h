@@ -1,0 +1,34 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "platform/Component.h"
+
+namespace loopline {
+
+/// A rectangle in reference pixels (1080 x 1920, origin top left).
+struct UiRect {
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+    bool Contains(glm::vec2 p) const {
+        return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height;
+    }
+};
+
+/// Base of the UI widgets: where it sits on the canvas and whether it stops presses from
+/// reaching the game view behind it.
+class Widget : public Component {
+  public:
+    UiRect rect;
+    /// A press inside the rect goes to the UI, never to the game view.
+    bool blocks_pointer = false;
+
+  protected:
+    Widget() = default;
+    Widget(const Widget&) = default;
+    ~Widget() override;
+};
+
+}  // namespace loopline

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/CollisionWorld.h"
+#include "platform/DeviceServices.h"
+#include "platform/Haptics.h"
+#include "platform/Input.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Random.h"
+#include "platform/SceneObject.h"
+#include "platform/Scheduler.h"
+
+namespace loopline {
+
+class Behaviour;
+class Button;
+class CameraCapture;
+class Widget;
+
+struct WorldOptions {
+    std::uint64_t seed = 1;
+    /// The store; an in-memory one when none is given.
+    std::unique_ptr<PreferenceStore> store;
+    /// Where the store and the screenshot live; empty for none.
+    std::string data_folder;
+};
+
+/// Owns the scene, the clock, the scheduler, the collision world, the store and the services.
+/// The game reaches all of them through its behaviour's world; there are no globals.
+class World {
+  public:
+    explicit World(WorldOptions options = {});
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    const Clock& clock() const { return clock_; }
+    Random& random() { return random_; }
+    Scheduler& scheduler() { return scheduler_; }
+    const Scheduler& scheduler() const { return scheduler_; }
+    CollisionWorld& collision() { return collision_; }
+    PreferenceStore& store() { return *store_; }
+    Haptics& haptics() { return haptics_; }
+    DeviceServices& device() { return device_; }
+    Input& input() { return input_; }
+    /// The window's off-screen capture; null when headless.
+    CameraCapture* camera_capture() const { return camera_capture_; }
+    void set_camera_capture(CameraCapture* capture) { camera_capture_ = capture; }
+
+    /// A new root object at the end of the scene.
+    SceneObject& CreateObject(std::string name);
+    /// Copies a template subtree (as a new root, or as the last child of `parent`); the copy's
+    /// behaviours wake at once and start before their first step or frame.
+    SceneObject& Spawn(const SceneObject& original, SceneObject* parent = nullptr);
+    /// Marks the object for removal at the end of the current step or frame.
+    void Destroy(SceneObject& object);
+    const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
+    /// An object by name, or by a path of names from a root joined by "/"; the first match in
+    /// scene order.
+    SceneObject* Find(std::string_view name_or_path) const;
+    /// Every object, depth first in scene order.
+    std::size_t CountObjects() const;
+
+    /// One physics step: fixed updates, collision detection with trigger callbacks, removal.
+    void Step();
+    /// One frame: input dispatch, due routines, updates.
+    void Frame();
+    /// What the simulator does per tick: one step, then one frame.
+    void Tick() {
+        Step();
+        Frame();
+    }
+    /// Runs whole ticks for at least `seconds` of simulated time.
+    void RunFor(double seconds);
+    /// The application pause notice (focus lost, minimised, closed).
+    void Pause(bool paused);
+    /// Seconds since the previous frame.
+    double delta_seconds() const { return delta_seconds_; }
+    std::uint64_t step_count() const { return step_count_; }
+
+    /// Clicks a UI button as a finger would: only when it is active and interactable.
+    bool Click(Button& button);
+    /// The topmost active widget that blocks the pointer at this point, if any.
+    Widget* BlockingWidgetAt(glm::vec2 point) const;
+    const std::vector<Widget*>& widgets() const { return widgets_; }
+    /// Called by a renderer after a camera drew a frame.
+    void NotifyCameraRendered(SceneObject& camera_object);
+
+    // Engine bookkeeping, called by components.
+    std::uint64_t NextObjectId() { return next_object_id_++; }
+    void RegisterComponent(Component& component);
+    void ForgetComponent(Component& component);
+    void AddBehaviour(Behaviour& behaviour);
+    void QueueLifecycle(Behaviour& behaviour);
+
+  private:
+    void RunLifecycle();
+    void AwakeIfActive(Behaviour& behaviour);
+    void DispatchInput();
+    void FlushDestroyed();
+    void CompactBehaviours();
+    SceneObject& CloneInto(const SceneObject& original, SceneObject* parent, CloneMap& map,
+                           std::vector<Component*>& copies);
+
+    Clock clock_;
+    Random random_;
+    Scheduler scheduler_;
+    CollisionWorld collision_;
+    std::unique_ptr<PreferenceStore> store_;
+    Haptics haptics_;
+    DeviceServices device_;
+    Input input_;
+    CameraCapture* camera_capture_ = nullptr;
+
+    std::vector<std::unique_ptr<SceneObject>> roots_;
+    /// Every behaviour in scene order; null where one went away (compacted after removal).
+    std::vector<Behaviour*> behaviours_;
+    std::vector<Behaviour*> lifecycle_queue_;
+    std::vector<Widget*> widgets_;
+    std::vector<SceneObject*> destroy_queue_;
+    std::uint64_t next_object_id_ = 0;
+    /// The first lifecycle pass has run: the scene is built and objects wake as they appear.
+    bool running_ = false;
+    bool behaviours_dirty_ = false;
+    Micros last_frame_ = 0;
+    double delta_seconds_ = 0.0;
+    std::uint64_t step_count_ = 0;
+};
+
+}  // namespace loopline
