@@ -1,0 +1,84 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "platform/Behaviour.h"
+#include "platform/Camera.h"
+#include "platform/CollisionWorld.h"
+
+namespace loopline {
+
+class Animator;
+class GameController;
+class ParticleEffect;
+class PathMoover;
+class SceneObject;
+class VagonController;
+
+/// Turns the finger into train motion: a held press accelerates up to the top speed, a release
+/// brakes down to the stopped speed. Speeds are path units per physics step, forward negative.
+class PlayerController final : public Cloneable<PlayerController, Behaviour> {
+public:
+    PlayerController() { TrainAnimatorSpeed = 1.0f; }
+
+private:
+    Ray ray;                   ///< the last pointer ray
+    std::optional<RayHit> hit; ///< the last ray-cast hit
+
+public:
+    Camera* MainCamera = nullptr;  ///< the camera through which presses are cast
+    GameController* GC = nullptr;
+    PathMoover* TrainsController = nullptr;  ///< the locomotive's path mover
+    /// All wagons, front to back, bought or not.
+    std::vector<VagonController*> VagonBox;
+
+private:
+    bool MooveBool = false;  ///< the throttle is held
+
+public:
+    float RealSpeed = 0.0f;  ///< current signed speed; standing exactly at -MinSpeed
+    Animator* TrainGolovaAnim = nullptr;  ///< flag "Active" while the throttle is held
+    ParticleEffect* Steam_Partycle = nullptr;
+    float MaxSpeed = 1.0f;        ///< top speed magnitude
+    float MinSpeed = 0.0f;        ///< stopped speed magnitude
+    float Uskorenie_Koef = 0.01f; ///< speed change per step while held
+    float Tormoz_Koef = 0.01f;    ///< speed change per step while released
+    /// Per-wagon animation, index-aligned with VagonBox; flag "Move".
+    std::vector<Animator*> VagonAnimatorBox;
+    /// Per-wagon effect played by upgrades.
+    std::vector<ParticleEffect*> Vagon_PS_Box;
+    ParticleEffect* Train_PS = nullptr;  ///< locomotive effect played by upgrades
+    float TrainAnimatorSpeed = 1.0f;     ///< the wheels' "Speed" while the train moves
+    float Money = 0.0f;                  ///< mirror of the wallet, for tap purchases
+    SceneObject* Hand = nullptr;         ///< the hand prompt, hidden by every press
+    /// The upgrade menu was closed; keeps the shop from reopening it until the next press.
+    bool UpgradeClose = false;
+    Animator* KolesaAnimator = nullptr;  ///< the wheels; value "Speed"
+
+    /// Press on the game view: the ray cast that decides between purchases and driving.
+    void OnPointerDown(const PointerEvent& event) override;
+    void PressDispatch();
+    /// The accelerate steps of a press that drives the train.
+    void Accelerate();
+    /// Release on the game view.
+    void OnPointerUp(const PointerEvent& event) override;
+    /// The hook for the start of an advert: the same steps as a release.
+    void MoveStop();
+    void OnDrag(const PointerEvent& event) override;
+    /// The speed step.
+    void FixedUpdate() override;
+    void StartVibro();
+    void StopVibro();
+
+    bool CallOperation(std::string_view operation, std::string_view argument) override;
+    bool moove_bool() const { return MooveBool; }
+    const std::optional<RayHit>& last_hit() const { return hit; }
+
+private:
+    void ReleaseSteps();
+    /// The driving pulse: a selection tick at once, then every 0.25 s while held.
+    Routine VibrIE();
+};
+
+}  // namespace loopline
