@@ -12,7 +12,7 @@ class TrackPath;
 /// Places a train car on the track path at its travelled distance. On the locomotive it drags
 /// the six wagon movers behind it at fixed gaps.
 class PathMoover final : public Cloneable<PathMoover, Behaviour> {
-public:
+  public:
     TrackPath* pathCreator = nullptr;
     float DistanceTravelled = 50.0f;
     /// On the locomotive's mover: the six wagon movers, front to back.
@@ -31,7 +31,7 @@ public:
     static constexpr float kFirstGap = 16.49f;
     static constexpr float kWagonGap = 15.0f;
 
-private:
+  private:
     void Place(float distance);
 };
 

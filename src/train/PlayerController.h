@@ -19,31 +19,31 @@ class VagonController;
 /// Turns the finger into train motion: a held press accelerates up to the top speed, a release
 /// brakes down to the stopped speed. Speeds are path units per physics step, forward negative.
 class PlayerController final : public Cloneable<PlayerController, Behaviour> {
-public:
+  public:
     PlayerController() { TrainAnimatorSpeed = 1.0f; }
 
-private:
-    Ray ray;                   ///< the last pointer ray
-    std::optional<RayHit> hit; ///< the last ray-cast hit
+  private:
+    Ray ray;                    ///< the last pointer ray
+    std::optional<RayHit> hit;  ///< the last ray-cast hit
 
-public:
+  public:
     Camera* MainCamera = nullptr;  ///< the camera through which presses are cast
     GameController* GC = nullptr;
     PathMoover* TrainsController = nullptr;  ///< the locomotive's path mover
     /// All wagons, front to back, bought or not.
     std::vector<VagonController*> VagonBox;
 
-private:
+  private:
     bool MooveBool = false;  ///< the throttle is held
 
-public:
-    float RealSpeed = 0.0f;  ///< current signed speed; standing exactly at -MinSpeed
+  public:
+    float RealSpeed = 0.0f;               ///< current signed speed; standing exactly at -MinSpeed
     Animator* TrainGolovaAnim = nullptr;  ///< flag "Active" while the throttle is held
     ParticleEffect* Steam_Partycle = nullptr;
-    float MaxSpeed = 1.0f;        ///< top speed magnitude
-    float MinSpeed = 0.0f;        ///< stopped speed magnitude
-    float Uskorenie_Koef = 0.01f; ///< speed change per step while held
-    float Tormoz_Koef = 0.01f;    ///< speed change per step while released
+    float MaxSpeed = 1.0f;         ///< top speed magnitude
+    float MinSpeed = 0.0f;         ///< stopped speed magnitude
+    float Uskorenie_Koef = 0.01f;  ///< speed change per step while held
+    float Tormoz_Koef = 0.01f;     ///< speed change per step while released
     /// Per-wagon animation, index-aligned with VagonBox; flag "Move".
     std::vector<Animator*> VagonAnimatorBox;
     /// Per-wagon effect played by upgrades.
@@ -75,7 +75,7 @@ public:
     bool moove_bool() const { return MooveBool; }
     const std::optional<RayHit>& last_hit() const { return hit; }
 
-private:
+  private:
     void ReleaseSteps();
     /// The driving pulse: a selection tick at once, then every 0.25 s while held.
     Routine VibrIE();

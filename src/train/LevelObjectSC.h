@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/Behaviour.h"
+
+namespace loopline {
+
+class SceneObject;
+class TrackPath;
+
+/// Lays a train car out by its object name, every frame: the locomotive at its own distance,
+/// each wagon at its gap behind the locomotive's.
+class LevelObjectSC final : public Cloneable<LevelObjectSC, Behaviour> {
+  public:
+    TrackPath* pathCreator = nullptr;  ///< without a path the behaviour does nothing
+    /// On the locomotive: its distance, never changed here; on a wagon: recomputed each frame.
+    float DistanceTravelled = 50.0f;
+    SceneObject* CamObject = nullptr;     ///< on the locomotive: kept at its position
+    LevelObjectSC* TrainVagon = nullptr;  ///< on a wagon: the locomotive's LevelObjectSC
+
+    void Update() override;
+
+  private:
+    void Place(float distance);
+};
+
+}  // namespace loopline
