@@ -1,6 +1,7 @@
 #include "scene_behaviours/AnimRandomSpeed.h"
 
 #include "platform/Animator.h"
+#include "platform/Random.h"
 #include "platform/SceneObject.h"
 
 namespace loopline {
