@@ -7,6 +7,8 @@
 
 namespace loopline {
 
+Collider::Collider() = default;
+
 Collider::Collider(const Collider& other)
     : Component(other),
       is_trigger(other.is_trigger),

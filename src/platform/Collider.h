@@ -31,7 +31,7 @@ class Collider : public Component {
     void Changed();
 
   protected:
-    Collider() = default;
+    Collider();
     Collider(const Collider& other);
     ~Collider() override;
     virtual std::unique_ptr<btCollisionShape> MakeShape() const = 0;

@@ -1,0 +1,168 @@
+#include "scene/TrainBuilder.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "passengers/VagonController.h"
+#include "platform/Animator.h"
+#include "platform/Camera.h"
+#include "platform/Collider.h"
+#include "platform/MeshShape.h"
+#include "platform/ParticleEffect.h"
+#include "platform/TrackPath.h"
+#include "platform/World.h"
+#include "train/CamControllerSC.h"
+#include "train/PathMoover.h"
+#include "train/PlayerController.h"
+#include "train/TrainController.h"
+
+namespace loopline {
+
+namespace {
+
+constexpr glm::vec4 kLocomotiveColor{0.80f, 0.18f, 0.16f, 1.0f};
+constexpr glm::vec4 kWagonColor{0.20f, 0.45f, 0.80f, 1.0f};
+constexpr glm::vec4 kVipColor{0.95f, 0.75f, 0.15f, 1.0f};
+constexpr glm::vec4 kGroundColor{0.45f, 0.70f, 0.35f, 1.0f};
+
+void AddShape(SceneObject& object, MeshShape::Kind kind, glm::vec3 size, glm::vec4 color,
+              glm::vec3 offset = glm::vec3(0.0f)) {
+    auto& shape = object.AddComponent<MeshShape>();
+    shape.kind = kind;
+    shape.size = size;
+    shape.color = color;
+    shape.offset = offset;
+}
+
+ParticleEffect& AddEffect(SceneObject& parent, const std::string& name, float duration,
+                          bool looping) {
+    SceneObject& holder = parent.AddChild(name);
+    auto& effect = holder.AddComponent<ParticleEffect>();
+    effect.duration = duration;
+    effect.looping = looping;
+    return effect;
+}
+
+/// A car's mover and collider, placed at its distance on the path.
+PathMoover& AddMover(SceneObject& car, TrackPath& path, float distance, glm::vec3 size) {
+    auto& mover = car.AddComponent<PathMoover>();
+    mover.pathCreator = &path;
+    mover.DistanceTravelled = distance;
+    mover.MyTransform = &car;
+    auto& collider = car.AddComponent<BoxCollider>(size);
+    collider.kinematic = true;
+    car.SetPosition(path.PointAtDistance(distance));
+    car.SetRotation(path.RotationAtDistance(distance));
+    return mover;
+}
+
+/// Body (child 0) with the seat-set container (its child 0) and the looks (its child 1: plain,
+/// then VIP), as the wagon's controller and the wagon ladder expect them.
+void BuildWagonBody(SceneObject& wagon, glm::vec3 size) {
+    SceneObject& body = wagon.AddChild("Body");
+    body.AddChild("Seats");
+    SceneObject& looks = body.AddChild("Looks");
+    SceneObject& plain = looks.AddChild("Plain");
+    AddShape(plain, MeshShape::Kind::kBox, size, kWagonColor, {0.0f, size.y * 0.5f, 0.0f});
+    SceneObject& vip = looks.AddChild("Vip");
+    AddShape(vip, MeshShape::Kind::kBox, size, kVipColor, {0.0f, size.y * 0.5f, 0.0f});
+    vip.SetActive(false);
+}
+
+}  // namespace
+
+TrackPath& BuildTrackPath(World& world, std::vector<glm::vec3> control_points,
+                          const std::string& name) {
+    SceneObject& object = world.CreateObject(name);
+    return object.AddComponent<TrackPath>(std::move(control_points));
+}
+
+TrainParts BuildTrain(World& world, TrackPath& path, const TrainSettings& settings) {
+    TrainParts parts;
+    SceneObject& player_object = world.CreateObject("PlayerController");
+    parts.player = &player_object.AddComponent<PlayerController>();
+    PlayerController& player = *parts.player;
+
+    parts.root = &world.CreateObject("Train");
+    SceneObject& locomotive = parts.root->AddChild("Train_Golova");
+    parts.locomotive = &locomotive;
+    parts.locomotive_mover =
+        &AddMover(locomotive, path, settings.start_distance, settings.car_size);
+    AddShape(locomotive, MeshShape::Kind::kBox, settings.car_size, kLocomotiveColor,
+             {0.0f, settings.car_size.y * 0.5f, 0.0f});
+    parts.locomotive_animator = &locomotive.AddComponent<Animator>();
+    parts.wheels_animator = parts.locomotive_animator;
+    parts.steam = &AddEffect(locomotive, "Steam", 0.5f, true);
+    parts.locomotive_effect = &AddEffect(locomotive, "UpgradeEffect", 1.0f, false);
+    auto& train_controller = locomotive.AddComponent<TrainController>();
+    train_controller.PC = &player;
+
+    float distance = settings.start_distance - PathMoover::kFirstGap;
+    for (std::size_t k = 0; k < parts.wagons.size(); ++k) {
+        SceneObject& wagon = parts.root->AddChild("Train_Vagon_" + std::to_string(k + 1));
+        parts.wagons[k] = &wagon;
+        parts.wagon_movers[k] = &AddMover(wagon, path, distance, settings.car_size);
+        BuildWagonBody(wagon, settings.car_size);
+        parts.wagon_animators[k] = &wagon.AddComponent<Animator>();
+        parts.wagon_effects[k] = &AddEffect(wagon, "UpgradeEffect", 1.0f, false);
+        auto& vagon = wagon.AddComponent<VagonController>();
+        vagon.PC = &player;
+        vagon.TC = &train_controller;
+        // Only the first wagon is there from the start; the wagon ladder shows the others.
+        vagon.LastVagon = k == 0;
+        if (k > 0) wagon.SetActive(false);
+        player.VagonBox.push_back(&vagon);
+        player.VagonAnimatorBox.push_back(parts.wagon_animators[k]);
+        player.Vagon_PS_Box.push_back(parts.wagon_effects[k]);
+        distance -= PathMoover::kWagonGap;
+    }
+    parts.locomotive_mover->VagonBox.assign(parts.wagon_movers.begin(), parts.wagon_movers.end());
+
+    player.TrainsController = parts.locomotive_mover;
+    player.RealSpeed = settings.speed.RealSpeed;
+    player.MaxSpeed = settings.speed.MaxSpeed;
+    player.MinSpeed = settings.speed.MinSpeed;
+    player.Uskorenie_Koef = settings.speed.Uskorenie_Koef;
+    player.Tormoz_Koef = settings.speed.Tormoz_Koef;
+    player.TrainGolovaAnim = parts.locomotive_animator;
+    player.KolesaAnimator = parts.wheels_animator;
+    player.Steam_Partycle = parts.steam;
+    player.Train_PS = parts.locomotive_effect;
+    return parts;
+}
+
+Camera& BuildCamera(World& world, SceneObject& target, glm::vec3 offset, float follow_speed) {
+    SceneObject& rig = world.CreateObject("CameraRig");
+    rig.SetPosition(target.position());
+    auto& follow = rig.AddComponent<CamControllerSC>();
+    follow.Speed = follow_speed;
+    follow.ActiveTransform = &target;
+    SceneObject& camera_object = rig.AddChild("Main Camera");
+    camera_object.SetLocalPosition(offset);
+    // Look from the offset back at the rig; the rotation never changes afterwards.
+    const glm::vec3 forward = glm::normalize(-offset);
+    const glm::vec3 up = std::abs(forward.y) > 0.999f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    camera_object.SetLocalRotation(glm::quatLookAtLH(forward, up));
+    return camera_object.AddComponent<Camera>();
+}
+
+SceneObject& BuildGround(World& world, glm::vec3 center, glm::vec2 size) {
+    SceneObject& ground = world.CreateObject("Ground");
+    ground.SetPosition(center - glm::vec3(0.0f, 0.5f, 0.0f));
+    ground.AddComponent<BoxCollider>(glm::vec3(size.x, 1.0f, size.y));
+    AddShape(ground, MeshShape::Kind::kBox, {size.x, 1.0f, size.y}, kGroundColor);
+    return ground;
+}
+
+SceneObject& BuildTriggerZone(World& world, SceneObject* parent, const std::string& name,
+                              const std::string& tag, glm::vec3 position, glm::vec3 size,
+                              glm::quat rotation) {
+    SceneObject& zone = parent != nullptr ? parent->AddChild(name) : world.CreateObject(name);
+    zone.set_tag(tag);
+    zone.SetPosition(position);
+    zone.SetRotation(rotation);
+    auto& collider = zone.AddComponent<BoxCollider>(size);
+    collider.is_trigger = true;
+    return zone;
+}
+
+}  // namespace loopline
