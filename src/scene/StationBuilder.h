@@ -1,0 +1,129 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace loopline {
+
+class GameController;
+class PasajirController_SC;
+class PlaceController;
+class SceneObject;
+class SpotController;
+class VagonController;
+class VigruzkaController;
+class World;
+
+/// Number of capacity levels, and so of platform layouts and wagon seat sets.
+inline constexpr int kCapacityLevels = 10;
+/// Number of passenger types, and so of figures in every slot and seat.
+inline constexpr int kPassengerTypes = 5;
+
+/// The flat colour of each passenger type; figures also carry their digit.
+glm::vec4 PassengerColor(int type);
+
+/// One platform of a station, in the station's space.
+struct PlatformSettings {
+    glm::vec3 position{0.0f};
+    /// Where a wagon's distance to this platform is measured, in the station's space.
+    glm::vec3 measuring_point{0.0f};
+    /// Waiting slots per capacity level, each at least the one before.
+    std::array<int, kCapacityLevels> slots{3, 4, 4, 5, 5, 6, 6, 7, 7, 8};
+    float slot_spacing = 1.5f;
+    /// An inactive platform is filled at load but neither spawns nor boards.
+    bool active = true;
+};
+
+struct StationSettings {
+    std::string name = "Station";
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    /// The loading zone, in the station's space.
+    glm::vec3 zone_position{0.0f};
+    glm::vec3 zone_size{8.0f, 6.0f, 40.0f};
+    std::vector<PlatformSettings> platforms{PlatformSettings{}};
+};
+
+struct StationParts {
+    SceneObject* root = nullptr;
+    SceneObject* zone = nullptr;  ///< tagged "Zagruzka_Trigger", carries the station
+    SpotController* station = nullptr;
+    std::vector<PlaceController*> platforms;
+    std::vector<SceneObject*> measuring_points;
+};
+
+/// A station: its loading zone carrying the SpotController, and platforms whose children 0..9
+/// are the capacity layouts, each holding its slots with the five waiting figures.
+StationParts BuildStation(World& world, const StationSettings& settings);
+
+struct SeatSettings {
+    /// Seats per capacity level, each at least the one before.
+    std::array<int, kCapacityLevels> seats{2, 3, 4, 5, 6, 7, 8, 9, 10, 12};
+    float height = 3.2f;   ///< above the wagon's origin
+    float spacing = 1.2f;  ///< along the wagon
+};
+
+/// The ten seat sets, each with its seats and five seated figures, inside the seat-set
+/// container (child 0 of the wagon's child 0), which must exist and be empty. Returns it.
+SceneObject& BuildWagonSeats(SceneObject& wagon, const SeatSettings& settings = {});
+
+/// The hop and walk numbers of the flying passengers.
+struct FlightSettings {
+    float Speed = 0.1f;
+    float MooveSpeed = 0.15f;
+    float Start_Speed_Y_Down = 0.45f;
+    float Gravity = 0.1f;
+    float Zaderjka = 25.0f;
+    float DownForse = 0.08f;
+    /// The walking target, ahead of the passenger in its own space.
+    glm::vec3 forward_offset{0.0f, 0.0f, 10.0f};
+    /// Seconds the money effect shows before it removes itself.
+    float money_effect_seconds = 1.0f;
+};
+
+struct PassengerTemplates {
+    SceneObject* root = nullptr;  ///< inactive, so the templates themselves never run
+    std::array<SceneObject*, kPassengerTypes> passengers{};  ///< types 1..5
+    SceneObject* money = nullptr;
+    SceneObject* money_vip = nullptr;
+};
+
+/// The five flying passenger templates and the two money effects under one inactive root.
+PassengerTemplates BuildPassengerTemplates(World& world, const FlightSettings& settings = {},
+                                           GameController* gc = nullptr);
+
+/// Gives a wagon its templates and its hint object.
+void WireWagonPassengers(VagonController& wagon, const PassengerTemplates& templates,
+                         SceneObject* hint_object = nullptr);
+
+struct StopSettings {
+    int type = 1;  ///< the passenger type the stop serves, 1..5
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    /// The unloading zone, in the stop's space.
+    glm::vec3 zone_position{0.0f};
+    glm::vec3 zone_size{8.0f, 6.0f, 40.0f};
+    /// The drop-off places, in the stop's space; each spot row runs along z.
+    glm::vec3 place_1{-8.0f, 0.0f, 0.0f};
+    glm::vec3 place_2{8.0f, 0.0f, 0.0f};
+    int place_1_spots = 3;  ///< at least two
+    int place_2_spots = 3;  ///< at least place_1_spots
+    float spot_spacing = 2.0f;
+};
+
+struct StopParts {
+    SceneObject* root = nullptr;  ///< carries the VigruzkaController
+    SceneObject* zone = nullptr;  ///< "Vigruzka_Trigger_Type_N", tagged "Vigruzka_Trigger"
+    VigruzkaController* stop = nullptr;
+    SceneObject* place_1 = nullptr;
+    SceneObject* place_2 = nullptr;
+};
+
+/// An unloading stop for one passenger type with its two drop-off places.
+StopParts BuildUnloadingStop(World& world, const StopSettings& settings);
+
+}  // namespace loopline
