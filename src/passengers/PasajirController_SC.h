@@ -50,6 +50,7 @@ class PasajirController_SC final : public Cloneable<PasajirController_SC, Behavi
     void FlightStep();
     void Land();
     void WalkStep();
+    void SelectionTick();
 };
 
 }  // namespace loopline

@@ -38,6 +38,7 @@ class PlaceController final : public Cloneable<PlaceController, Behaviour> {
     Routine SpawnIE();
     /// Shows a freshly drawn passenger in slot i.
     void FillSlot(std::size_t i);
+    SceneObject* ActiveLayout() const;
 };
 
 }  // namespace loopline

@@ -1,37 +1,244 @@
 #include "passengers/VagonController.h"
 
+#include <algorithm>
+
+#include <glm/geometric.hpp>
+
+#include "passengers/PasajirController_SC.h"
+#include "passengers/PassengerType.h"
+#include "passengers/SpotController.h"
+#include "passengers/VigruzkaController.h"
 #include "platform/Collider.h"
+#include "platform/Random.h"
 #include "platform/SceneObject.h"
+#include "platform/World.h"
+#include "train/PlayerController.h"
+#include "train/TrainController.h"
 
 namespace loopline {
 
-void VagonController::Loading() {}
-void VagonController::CapasityReloading(int) {}
+namespace {
+
+constexpr double kTickSeconds = 0.2;
+
+}  // namespace
+
+void VagonController::Loading() {
+    MyTranfrom = &object();
+    VGC = object().GetComponent<VagonController>();
+    SpotsTransform = object().child(0)->child(0);
+    NewPlaser = SpotsTransform->child(0);
+    PassajireBox.assign(NewPlaser->child_count(), nullptr);
+}
+
+void VagonController::CapasityReloading(int lvl) {
+    // A level past the authored seat sets would leave the wagon without seats; keep the set.
+    if (lvl < 0 || static_cast<std::size_t>(lvl) >= SpotsTransform->child_count()) return;
+    NewPlaser->SetActive(false);
+    NewPlaser = SpotsTransform->child(lvl);
+    const std::vector<SceneObject*> old_box = PassajireBox;
+    PassajireBox.assign(NewPlaser->child_count(), nullptr);
+    const std::size_t kept = std::min(old_box.size(), PassajireBox.size());
+    for (std::size_t i = 0; i < kept; ++i) {
+        if (old_box[i] == nullptr) continue;
+        const int type = PassengerTypeOf(old_box[i]->name());
+        if (type == 0) continue;
+        PassajireBox[i] = NewPlaser->child(i)->child(type - 1);
+        PassajireBox[i]->SetActive(true);
+    }
+    NewPlaser->SetActive(true);
+}
+
 void VagonController::VipVoid() {
     VipBool = true;
 }
-void VagonController::StartLoading() {}
-void VagonController::StopLoading() {}
-void VagonController::PeopleLoading(const std::string&, glm::vec3) {}
-void VagonController::StartUnLoading() {}
-void VagonController::StopUnLoading() {}
-void VagonController::OnTriggerEnter(const Collider&) {}
-void VagonController::OnTriggerStay(const Collider&) {}
-void VagonController::OnTriggerExit(const Collider&) {}
+
+void VagonController::StartLoading() {
+    if (LoadingBool) return;
+    StartRoutine("PogruzkaIE", PogruzkaIE());
+    LoadingBool = true;
+}
+
+void VagonController::StopLoading() {
+    LoadingBool = false;
+    StopRoutine("PogruzkaIE");
+}
+
 Routine VagonController::PogruzkaIE() {
-    co_return;
+    for (;;) {
+        co_await WaitForSeconds(kTickSeconds);
+        PogruzkaTick();
+    }
 }
-void VagonController::PogruzkaTick() {}
+
+void VagonController::PogruzkaTick() {
+    for (SceneObject* seat : PassajireBox) {
+        if (seat != nullptr) continue;
+        if (SpotSC != nullptr) SpotSC->ZaprosNaPogruzku(VGC, MyTranfrom);
+        return;
+    }
+    if (ObuchStady_1) return;
+    if (ObuchObject != nullptr) {
+        ObuchObject->child(0)->SetActive(false);
+        ObuchObject->child(1)->SetActive(true);
+    }
+    ObuchStady_1 = true;
+}
+
+void VagonController::PeopleLoading(const std::string& PassajireType, glm::vec3 PassajirPosition) {
+    for (std::size_t i = 0; i < PassajireBox.size(); ++i) {
+        if (PassajireBox[i] != nullptr) continue;
+        const int type = PassengerTypeOf(PassajireType);
+        if (type == 0) return;
+        PassajireBox[i] = NewPlaser->child(i)->child(type - 1);
+        LaunchPassenger(type, PassajirPosition, *PassajireBox[i], true);
+        return;
+    }
+}
+
+void VagonController::StartUnLoading() {
+    if (UnLoadingBool) return;
+    StartRoutine("VigruzkaIE", VigruzkaIE());
+    UnLoadingBool = true;
+}
+
+void VagonController::StopUnLoading() {
+    UnLoadingBool = false;
+    StopRoutine("VigruzkaIE");
+}
+
 Routine VagonController::VigruzkaIE() {
-    co_return;
+    for (;;) {
+        co_await WaitForSeconds(kTickSeconds);
+        PeopleUnLoading();
+    }
 }
-void VagonController::PeopleUnLoading() {}
-SceneObject* VagonController::PassengerTemplate(int) const {
-    return nullptr;
+
+void VagonController::PeopleUnLoading() {
+    const int stop_type = PassengerTypeOf(VirguzkaSpotName);
+    if (stop_type == 0 || VigruzkaPlase_1 == nullptr || VigruzkaPlase_2 == nullptr) return;
+    for (std::size_t n = PassajireBox.size(); n-- > 0;) {
+        SceneObject* figure = PassajireBox[n];
+        if (figure == nullptr || PassengerTypeOf(figure->name()) != stop_type) continue;
+        AlightFrom(n);
+        return;
+    }
 }
-void VagonController::LaunchPassenger(int, glm::vec3, SceneObject&, bool) {}
+
+void VagonController::AlightFrom(std::size_t seat) {
+    SceneObject& figure = *PassajireBox[seat];
+    const int type = PassengerTypeOf(figure.name());
+    SceneObject& spot = DropOffSpot();
+    LaunchPassenger(type, figure.position(), spot, false);
+    PayFare(figure.name());
+    figure.SetActive(false);
+    PassajireBox[seat] = nullptr;
+    if (type == 1 && seat == 0 && !ObuchStady_2) {
+        if (ObuchObject != nullptr) {
+            ObuchObject->child(1)->SetActive(false);
+            ObuchObject->child(2)->SetActive(true);
+        }
+        ObuchStady_2 = true;
+    }
+}
+
+SceneObject& VagonController::DropOffSpot() {
+    const int spots = static_cast<int>(VigruzkaPlase_1->child_count());
+    int k = OldRandomVugruzkaPos;
+    // With a single spot no other index exists; reuse it rather than draw for ever.
+    if (spots > 1) {
+        do {
+            k = random().Range(0, spots);
+        } while (k == OldRandomVugruzkaPos);
+    } else {
+        k = 0;
+    }
+    OldRandomVugruzkaPos = k;
+    const float d1 = glm::distance(MyTranfrom->position(), VigruzkaPlase_1->position());
+    const float d2 = glm::distance(MyTranfrom->position(), VigruzkaPlase_2->position());
+    SceneObject* place = d1 < d2 ? VigruzkaPlase_1 : VigruzkaPlase_2;
+    return *place->child(static_cast<std::size_t>(k));
+}
+
+void VagonController::PayFare(const std::string&) {}
+
+void VagonController::LaunchPassenger(int type, glm::vec3 start, SceneObject& target,
+                                      bool boarding) {
+    SceneObject* original = PassengerTemplate(type);
+    if (original == nullptr) {
+        // Without a template nobody flies; a boarding passenger is seated at once.
+        if (boarding) target.SetActive(true);
+        return;
+    }
+    SceneObject& copy = world().Spawn(*original);
+    if (auto* flight = copy.GetComponent<PasajirController_SC>())
+        flight->MovePogruzka(start, &target, boarding, VipBool);
+}
+
+SceneObject* VagonController::PassengerTemplate(int type) const {
+    switch (type) {
+        case 1:
+            return Passajir_Type_1_Object;
+        case 2:
+            return Passajir_Type_2_Object;
+        case 3:
+            return Passajir_Type_3_Object;
+        case 4:
+            return Passajir_Type_4_Object;
+        case 5:
+            return Passajir_Type_5_Object;
+        default:
+            return nullptr;
+    }
+}
+
+void VagonController::OnTriggerEnter(const Collider& other) {
+    const SceneObject& zone = other.object();
+    if (zone.tag() == "Povorot_Trigger" && zone.name() == "Povorot_Trigger_Vhod") {
+        // The junction re-routes only for the locomotive; it is told all the same.
+        EnterJunction(zone);
+    } else if (zone.tag() == "Vigruzka_Trigger") {
+        VirguzkaSpotName = zone.name();
+        if (auto* stop = zone.GetComponentInParent<VigruzkaController>()) stop->PoezdPrvibil(this);
+    }
+}
+
+void VagonController::OnTriggerStay(const Collider& other) {
+    const SceneObject& zone = other.object();
+    if (!Standing()) return;
+    if (zone.tag() == "Zagruzka_Trigger") {
+        SpotSC = zone.GetComponent<SpotController>();
+        StartLoading();
+    } else if (zone.tag() == "Vigruzka_Trigger") {
+        StartUnLoading();
+    }
+}
+
+void VagonController::OnTriggerExit(const Collider& other) {
+    if (!LastVagon) return;
+    const SceneObject& zone = other.object();
+    const std::string& tag = zone.tag();
+    if (tag == "Zagruzka_Trigger") {
+        if (auto* station = zone.GetComponent<SpotController>()) station->StartSpawn();
+        AskForInterstitial();
+    } else if (tag == "Vigruzka_Trigger") {
+        AskForInterstitial();
+    } else if (tag == "Povorot_Trigger" && zone.name() == "Povorot_Trigger_Exit") {
+        ExitJunction(zone);
+    } else if (tag == "BuyNewRailTrigger") {
+        ExitPurchaseZone(zone);
+    } else if (tag == "Shop_Trigger") {
+        if (TC != nullptr) TC->UpgradeClose = false;
+    }
+}
+
+void VagonController::EnterJunction(const SceneObject&) {}
+void VagonController::ExitJunction(const SceneObject&) {}
+void VagonController::ExitPurchaseZone(const SceneObject&) {}
+void VagonController::AskForInterstitial() {}
+
 bool VagonController::Standing() const {
-    return false;
+    return PC != nullptr && PC->RealSpeed == -PC->MinSpeed;
 }
 
 }  // namespace loopline

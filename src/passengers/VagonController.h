@@ -65,8 +65,16 @@ class VagonController final : public Cloneable<VagonController, Behaviour> {
     void PogruzkaTick();
     Routine VigruzkaIE();
     void PeopleUnLoading();
+    void AlightFrom(std::size_t seat);
+    /// A spot of the nearer drop-off place, never the index this wagon used last.
+    SceneObject& DropOffSpot();
+    void PayFare(const std::string& figure_name);
     SceneObject* PassengerTemplate(int type) const;
     void LaunchPassenger(int type, glm::vec3 start, SceneObject& target, bool boarding);
+    void EnterJunction(const SceneObject& zone);
+    void ExitJunction(const SceneObject& zone);
+    void ExitPurchaseZone(const SceneObject& zone);
+    void AskForInterstitial();
     bool Standing() const;
 };
 

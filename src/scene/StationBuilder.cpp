@@ -1,25 +1,264 @@
 #include "scene/StationBuilder.h"
 
+#include <string>
+
+#include "passengers/PasajirController_SC.h"
+#include "passengers/PlaceController.h"
+#include "passengers/SpotController.h"
+#include "passengers/VagonController.h"
+#include "passengers/VigruzkaController.h"
+#include "platform/Animator.h"
+#include "platform/MeshShape.h"
+#include "platform/ParticleEffect.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
+#include "scene/TrainBuilder.h"
+#include "scene_behaviours/DeativerSC.h"
 
 namespace loopline {
 
-glm::vec4 PassengerColor(int) {
-    return glm::vec4(1.0f);
+namespace {
+
+constexpr glm::vec4 kPlatformColor{0.62f, 0.60f, 0.56f, 1.0f};
+constexpr glm::vec4 kLoadingZoneColor{0.95f, 0.95f, 0.95f, 0.25f};
+constexpr glm::vec4 kUnloadingZoneColor{0.95f, 0.55f, 0.20f, 0.25f};
+constexpr glm::vec4 kDropOffColor{0.50f, 0.48f, 0.44f, 1.0f};
+constexpr glm::vec4 kSpotColor{0.90f, 0.90f, 0.80f, 1.0f};
+constexpr glm::vec4 kMoneyColor{0.30f, 0.80f, 0.30f, 1.0f};
+constexpr glm::vec4 kMoneyVipColor{0.95f, 0.78f, 0.15f, 1.0f};
+constexpr glm::vec3 kWaitingFigureSize{0.6f, 1.6f, 0.6f};
+constexpr glm::vec3 kSeatedFigureSize{0.5f, 1.0f, 0.5f};
+constexpr glm::vec3 kFlyingFigureSize{0.6f, 1.6f, 0.6f};
+
+MeshShape& AddShape(SceneObject& object, MeshShape::Kind kind, glm::vec3 size, glm::vec4 color,
+                    glm::vec3 offset = glm::vec3(0.0f), std::string label = {}) {
+    auto& shape = object.AddComponent<MeshShape>();
+    shape.kind = kind;
+    shape.size = size;
+    shape.color = color;
+    shape.offset = offset;
+    shape.label = std::move(label);
+    return shape;
 }
-StationParts BuildStation(World&, const StationSettings&) {
-    return {};
+
+/// The five figures of a slot or seat, children 0..4 in type order, all hidden.
+void AddFigures(SceneObject& holder, const std::string& suffix, glm::vec3 size) {
+    for (int type = 1; type <= kPassengerTypes; ++type) {
+        SceneObject& figure = holder.AddChild("Stickman_Type_" + std::to_string(type) + suffix);
+        AddShape(figure, MeshShape::Kind::kCapsule, size, PassengerColor(type),
+                 {0.0f, size.y * 0.5f, 0.0f}, std::to_string(type));
+        figure.SetActive(false);
+    }
 }
-SceneObject& BuildWagonSeats(SceneObject& wagon, const SeatSettings&) {
-    return wagon;
+
+/// Offset of item `index` of `count` items spaced evenly along z, centred on 0.
+float RowOffset(int index, int count, float spacing) {
+    return (static_cast<float>(index) - static_cast<float>(count - 1) * 0.5f) * spacing;
 }
-PassengerTemplates BuildPassengerTemplates(World&, const FlightSettings&, GameController*) {
-    return {};
+
+int MaxOf(const std::array<int, kCapacityLevels>& counts) {
+    int most = 0;
+    for (int c : counts)
+        most = std::max(most, c);
+    return most;
 }
-void WireWagonPassengers(VagonController&, const PassengerTemplates&, SceneObject*) {}
-StopParts BuildUnloadingStop(World&, const StopSettings&) {
-    return {};
+
+PlaceController& BuildPlatform(SceneObject& station, const PlatformSettings& settings,
+                               std::size_t index) {
+    SceneObject& platform = station.AddChild("Platform_" + std::to_string(index + 1));
+    platform.SetLocalPosition(settings.position);
+    const float length = static_cast<float>(MaxOf(settings.slots)) * settings.slot_spacing + 1.0f;
+    AddShape(platform, MeshShape::Kind::kBox, {2.5f, 0.3f, length}, kPlatformColor,
+             {0.0f, -0.15f, 0.0f});
+    auto& place = platform.AddComponent<PlaceController>();
+    for (int level = 1; level <= kCapacityLevels; ++level) {
+        SceneObject& layout = platform.AddChild("Capacity_Lvl_" + std::to_string(level));
+        const int slots = settings.slots[static_cast<std::size_t>(level - 1)];
+        for (int s = 0; s < slots; ++s) {
+            SceneObject& slot = layout.AddChild("Slot_" + std::to_string(s));
+            slot.SetLocalPosition({0.0f, 0.0f, RowOffset(s, slots, settings.slot_spacing)});
+            AddFigures(slot, "_Spot", kWaitingFigureSize);
+        }
+        layout.SetActive(level == 1);
+    }
+    if (!settings.active) platform.SetActive(false);
+    return place;
+}
+
+SceneObject& BuildMoneyEffect(SceneObject& parent, const std::string& name, glm::vec4 color,
+                              const std::string& label, float seconds) {
+    SceneObject& effect = parent.AddChild(name);
+    AddShape(effect, MeshShape::Kind::kSphere, glm::vec3(0.8f), color, {0.0f, 1.5f, 0.0f}, label);
+    auto& particles = effect.AddComponent<ParticleEffect>();
+    particles.duration = seconds;
+    particles.play_on_start = true;
+    auto& animator = effect.AddComponent<Animator>();
+    animator.clips.push_back(AnimatorClip{"Burst", "", true, seconds, "DestroyVoid"});
+    auto& ender = effect.AddComponent<DeativerSC>();
+    ender.MyAnimator = &animator;
+    return effect;
+}
+
+SceneObject& BuildPassenger(SceneObject& parent, int type, const FlightSettings& settings,
+                            GameController* gc, SceneObject& money, SceneObject& money_vip) {
+    SceneObject& root = parent.AddChild("Passajir_Type_" + std::to_string(type) + "_Object");
+    auto& flight = root.AddComponent<PasajirController_SC>();
+    auto& parent_anim = root.AddComponent<Animator>();
+    SceneObject& body = root.AddChild("Y_Transform");
+    AddShape(body, MeshShape::Kind::kCapsule, kFlyingFigureSize, PassengerColor(type),
+             {0.0f, kFlyingFigureSize.y * 0.5f, 0.0f}, std::to_string(type));
+    auto& body_anim = body.AddComponent<Animator>();
+    SceneObject& forward = root.AddChild("ForwardPosition");
+    forward.SetLocalPosition(settings.forward_offset);
+
+    flight.GC = gc;
+    flight.Speed = settings.Speed;
+    flight.MooveSpeed = settings.MooveSpeed;
+    flight.Start_Speed_Y_Down = settings.Start_Speed_Y_Down;
+    flight.Gravity = settings.Gravity;
+    flight.MyTransform = &root;
+    flight.Y_Transform = &body;
+    flight.MyAnimator = &body_anim;
+    flight.ForwardPosition = &forward;
+    flight.MyParentAnim = &parent_anim;
+    flight.Zaderjka = settings.Zaderjka;
+    flight.DownForse = settings.DownForse;
+    flight.MoneyParticle = &money;
+    flight.MoneyParticle_Vip = &money_vip;
+    return root;
+}
+
+SceneObject& BuildDropOffPlace(SceneObject& stop, const std::string& name, glm::vec3 position,
+                               int spots, float spacing) {
+    SceneObject& place = stop.AddChild(name);
+    place.SetLocalPosition(position);
+    AddShape(place, MeshShape::Kind::kBox, {2.5f, 0.2f, static_cast<float>(spots) * spacing + 1.0f},
+             kDropOffColor, {0.0f, -0.1f, 0.0f});
+    for (int s = 0; s < spots; ++s) {
+        SceneObject& spot = place.AddChild("Spot_" + std::to_string(s));
+        spot.SetLocalPosition({0.0f, 0.0f, RowOffset(s, spots, spacing)});
+        AddShape(spot, MeshShape::Kind::kCylinder, {0.8f, 0.05f, 0.8f}, kSpotColor);
+    }
+    return place;
+}
+
+}  // namespace
+
+glm::vec4 PassengerColor(int type) {
+    // Hues far apart for most kinds of colour blindness; the digit on each figure settles it.
+    switch (type) {
+        case 1:
+            return {0.90f, 0.62f, 0.00f, 1.0f};  // orange
+        case 2:
+            return {0.34f, 0.71f, 0.91f, 1.0f};  // sky blue
+        case 3:
+            return {0.00f, 0.62f, 0.45f, 1.0f};  // bluish green
+        case 4:
+            return {0.80f, 0.47f, 0.65f, 1.0f};  // reddish purple
+        case 5:
+            return {0.20f, 0.20f, 0.20f, 1.0f};  // near black
+        default:
+            return {1.0f, 1.0f, 1.0f, 1.0f};
+    }
+}
+
+StationParts BuildStation(World& world, const StationSettings& settings) {
+    StationParts parts;
+    SceneObject& root = world.CreateObject(settings.name);
+    root.SetPosition(settings.position);
+    root.SetRotation(settings.rotation);
+    parts.root = &root;
+
+    SceneObject& zone = BuildTriggerZone(world, &root, "Zagruzka_Trigger", "Zagruzka_Trigger",
+                                         glm::vec3(0.0f), settings.zone_size);
+    zone.SetLocalPosition(settings.zone_position);
+    zone.SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    AddShape(zone, MeshShape::Kind::kBox, {settings.zone_size.x, 0.02f, settings.zone_size.z},
+             kLoadingZoneColor, {0.0f, 0.01f - settings.zone_size.y * 0.5f, 0.0f});
+    parts.zone = &zone;
+    parts.station = &zone.AddComponent<SpotController>();
+
+    for (std::size_t i = 0; i < settings.platforms.size(); ++i) {
+        const PlatformSettings& platform = settings.platforms[i];
+        PlaceController& place = BuildPlatform(root, platform, i);
+        SceneObject& point = root.AddChild("Platform_" + std::to_string(i + 1) + "_Point");
+        point.SetLocalPosition(platform.measuring_point);
+        parts.platforms.push_back(&place);
+        parts.measuring_points.push_back(&point);
+    }
+    parts.station->PlacecBox = parts.platforms;
+    parts.station->PlacecBox_Transform = parts.measuring_points;
+    return parts;
+}
+
+SceneObject& BuildWagonSeats(SceneObject& wagon, const SeatSettings& settings) {
+    SceneObject& container = *wagon.child(0)->child(0);
+    for (int level = 1; level <= kCapacityLevels; ++level) {
+        SceneObject& set = container.AddChild("Seats_Lvl_" + std::to_string(level));
+        const int seats = settings.seats[static_cast<std::size_t>(level - 1)];
+        const int rows = (seats + 1) / 2;
+        for (int s = 0; s < seats; ++s) {
+            SceneObject& seat = set.AddChild("Seat_" + std::to_string(s));
+            const float x = s % 2 == 0 ? -0.7f : 0.7f;
+            seat.SetLocalPosition({x, settings.height, RowOffset(s / 2, rows, settings.spacing)});
+            AddFigures(seat, "_Vagon", kSeatedFigureSize);
+        }
+        set.SetActive(level == 1);
+    }
+    return container;
+}
+
+PassengerTemplates BuildPassengerTemplates(World& world, const FlightSettings& settings,
+                                           GameController* gc) {
+    PassengerTemplates templates;
+    SceneObject& root = world.CreateObject("PassengerTemplates");
+    templates.root = &root;
+    templates.money =
+        &BuildMoneyEffect(root, "Money_Effect", kMoneyColor, "$", settings.money_effect_seconds);
+    templates.money_vip = &BuildMoneyEffect(root, "Money_Effect_Vip", kMoneyVipColor, "$$",
+                                            settings.money_effect_seconds);
+    for (int type = 1; type <= kPassengerTypes; ++type)
+        templates.passengers[static_cast<std::size_t>(type - 1)] =
+            &BuildPassenger(root, type, settings, gc, *templates.money, *templates.money_vip);
+    // Templates are copied, never run.
+    root.SetActive(false);
+    return templates;
+}
+
+void WireWagonPassengers(VagonController& wagon, const PassengerTemplates& templates,
+                         SceneObject* hint_object) {
+    wagon.Passajir_Type_1_Object = templates.passengers[0];
+    wagon.Passajir_Type_2_Object = templates.passengers[1];
+    wagon.Passajir_Type_3_Object = templates.passengers[2];
+    wagon.Passajir_Type_4_Object = templates.passengers[3];
+    wagon.Passajir_Type_5_Object = templates.passengers[4];
+    wagon.ObuchObject = hint_object;
+}
+
+StopParts BuildUnloadingStop(World& world, const StopSettings& settings) {
+    StopParts parts;
+    const std::string type = std::to_string(settings.type);
+    SceneObject& root = world.CreateObject("Vigruzka_Stop_Type_" + type);
+    root.SetPosition(settings.position);
+    root.SetRotation(settings.rotation);
+    parts.root = &root;
+    parts.stop = &root.AddComponent<VigruzkaController>();
+
+    SceneObject& zone = BuildTriggerZone(world, &root, "Vigruzka_Trigger_Type_" + type,
+                                         "Vigruzka_Trigger", glm::vec3(0.0f), settings.zone_size);
+    zone.SetLocalPosition(settings.zone_position);
+    zone.SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    AddShape(zone, MeshShape::Kind::kBox, {settings.zone_size.x, 0.02f, settings.zone_size.z},
+             kUnloadingZoneColor, {0.0f, 0.01f - settings.zone_size.y * 0.5f, 0.0f}, type);
+    parts.zone = &zone;
+
+    parts.place_1 = &BuildDropOffPlace(root, "Place_1", settings.place_1, settings.place_1_spots,
+                                       settings.spot_spacing);
+    parts.place_2 = &BuildDropOffPlace(root, "Place_2", settings.place_2, settings.place_2_spots,
+                                       settings.spot_spacing);
+    parts.stop->Place_1 = parts.place_1;
+    parts.stop->Place_2 = parts.place_2;
+    return parts;
 }
 
 }  // namespace loopline

@@ -1,5 +1,6 @@
 #include "train/TrainController.h"
 
+#include "passengers/SpotController.h"
 #include "platform/Collider.h"
 #include "platform/SceneObject.h"
 #include "train/PathMoover.h"
@@ -11,12 +12,31 @@ void TrainController::Start() {
     MyMoover = object().GetComponent<PathMoover>();
 }
 
-void TrainController::OnTriggerEnter(const Collider&) {}
+void TrainController::OnTriggerEnter(const Collider& other) {
+    const SceneObject& zone = other.object();
+    if (zone.tag() == "Povorot_Trigger" && zone.name() == "Povorot_Trigger_Vhod") {
+        EnterJunction(zone);
+    } else if (zone.tag() == "BuyNewRailTrigger") {
+        EnterPurchaseZone(zone);
+    }
+}
 
-void TrainController::OnTriggerStay(const Collider&) {}
+void TrainController::OnTriggerStay(const Collider& other) {
+    const SceneObject& zone = other.object();
+    if (zone.tag() == "Shop_Trigger") {
+        if (!UpgradeClose && Standing() && !PC->UpgradeClose) OpenUpgradeMenu();
+    } else if (zone.tag() == "Zagruzka_Trigger") {
+        // Moving or not: a station never refills under the locomotive.
+        if (auto* station = zone.GetComponent<SpotController>()) station->StopSpawn();
+    }
+}
+
+void TrainController::EnterJunction(const SceneObject&) {}
+void TrainController::EnterPurchaseZone(const SceneObject&) {}
+void TrainController::OpenUpgradeMenu() {}
 
 bool TrainController::Standing() const {
-    return PC->RealSpeed == -PC->MinSpeed;
+    return PC != nullptr && PC->RealSpeed == -PC->MinSpeed;
 }
 
 }  // namespace loopline

@@ -7,6 +7,7 @@ namespace loopline {
 class GameController;
 class PathMoover;
 class PlayerController;
+class SceneObject;
 
 /// The locomotive's side of the track zones: the shop stop, the loading zones' spawning pause,
 /// and the junction and purchase zones the locomotive enters.
@@ -30,6 +31,9 @@ class TrainController final : public Cloneable<TrainController, Behaviour> {
     PathMoover* my_moover() const { return MyMoover; }
 
   private:
+    void EnterJunction(const SceneObject& zone);
+    void EnterPurchaseZone(const SceneObject& zone);
+    void OpenUpgradeMenu();
     bool Standing() const;
 };
 
