@@ -1,0 +1,377 @@
+#include "platform/SqlitePreferenceStore.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <limits>
+#include <system_error>
+
+namespace loopline {
+namespace {
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN "
+    "('int','float')), value NOT NULL)";
+constexpr const char* kUpsert =
+    "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
+    "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
+// Another program reading the file for a moment (the sqlite3 shell) must not fail a write.
+constexpr int kBusyTimeoutMs = 1000;
+// Files SQLite keeps beside the database; they belong to it, so they move with it.
+constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+
+struct DatabaseCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
+
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+enum class FileState {
+    kReady,
+    kDamaged,   ///< unreadable or not a store of ours: it is moved aside
+    kUnusable,  ///< cannot be used here (read-only, folder missing): it is left alone
+};
+
+struct OpenedFile {
+    Database db;
+    FileState state = FileState::kReady;
+    std::string reason;  ///< why the file is not ready, for the one stderr line
+};
+
+// Runs `sql` to the end, handing each row to `on_row`; SQLITE_OK when it finished.
+int Run(sqlite3* db, const char* sql, const std::function<void(sqlite3_stmt*)>& on_row = {}) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+    const Statement statement(raw);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        if (on_row) on_row(raw);
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+std::string ColumnText(sqlite3_stmt* row, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    return text == nullptr ? std::string() : std::string(text, sqlite3_column_bytes(row, column));
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           sqlite3_strnicmp(a.data(), b.data(), static_cast<int>(a.size())) == 0;
+}
+
+// An absent table is fine (a new file); one that exists must have the columns tools expect.
+bool HasExpectedPrefsTable(sqlite3* db, std::string* reason) {
+    std::string type;
+    int rc = Run(db, "SELECT type FROM sqlite_schema WHERE name = 'prefs' COLLATE NOCASE",
+                 [&type](sqlite3_stmt* row) { type = ColumnText(row, 0); });
+    if (rc != SQLITE_OK) {
+        *reason = sqlite3_errmsg(db);
+        return false;
+    }
+    if (type.empty()) return true;
+    if (type != "table") {
+        *reason = "prefs is a " + type + ", not a table";
+        return false;
+    }
+
+    struct Column {
+        const char* name;
+        const char* type;
+        bool not_null;
+        bool primary_key;
+    };
+    constexpr Column kExpected[] = {
+        {"key", "TEXT", false, true}, {"kind", "TEXT", true, false}, {"value", "", true, false}};
+    std::size_t count = 0;
+    bool matches = true;
+    rc = Run(db, "PRAGMA table_info(prefs)", [&](sqlite3_stmt* row) {
+        if (count < std::size(kExpected)) {
+            const Column& column = kExpected[count];
+            matches = matches && SameName(ColumnText(row, 1), column.name) &&
+                      SameName(ColumnText(row, 2), column.type) &&
+                      (sqlite3_column_int(row, 3) != 0) == column.not_null &&
+                      (sqlite3_column_int(row, 5) != 0) == column.primary_key;
+        }
+        ++count;
+    });
+    if (rc != SQLITE_OK) {
+        *reason = sqlite3_errmsg(db);
+        return false;
+    }
+    if (!matches || count != std::size(kExpected)) {
+        *reason = "table prefs does not have the columns key TEXT PRIMARY KEY, kind TEXT, value";
+        return false;
+    }
+    return true;
+}
+
+bool IsDamage(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+OpenedFile OpenFile(const std::string& path) {
+    sqlite3* raw = nullptr;
+    const int open_rc =
+        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    OpenedFile opened;
+    opened.db.reset(raw);
+    const auto fail = [&opened](FileState state, std::string reason) {
+        opened.state = state;
+        opened.reason = std::move(reason);
+        return std::move(opened);
+    };
+    if (open_rc != SQLITE_OK) {
+        std::error_code error;
+        const bool exists = std::filesystem::exists(std::filesystem::symlink_status(path, error));
+        return fail(exists ? FileState::kDamaged : FileState::kUnusable,
+                    raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(open_rc));
+    }
+    // Closing must not checkpoint a journal into a file that turns out to be damaged.
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    if (sqlite3_db_readonly(raw, "main") == 1) {
+        return fail(FileState::kUnusable, "the file is read-only");
+    }
+
+    std::string first_problem;
+    int rc = Run(raw, "PRAGMA quick_check", [&first_problem](sqlite3_stmt* row) {
+        std::string line = ColumnText(row, 0);
+        if (line != "ok" && first_problem.empty()) first_problem = std::move(line);
+    });
+    if (rc != SQLITE_OK) {
+        return fail(IsDamage(rc) ? FileState::kDamaged : FileState::kUnusable, sqlite3_errmsg(raw));
+    }
+    if (!first_problem.empty()) return fail(FileState::kDamaged, "damaged: " + first_problem);
+    std::string shape_problem;
+    if (!HasExpectedPrefsTable(raw, &shape_problem)) {
+        return fail(FileState::kDamaged, shape_problem);
+    }
+
+    for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", kCreateTable}) {
+        rc = Run(raw, sql);
+        if (rc != SQLITE_OK) {
+            return fail(IsDamage(rc) ? FileState::kDamaged : FileState::kUnusable,
+                        sqlite3_errmsg(raw));
+        }
+    }
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return opened;
+}
+
+Database OpenInMemory() {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open(":memory:", &raw);
+    Database db(raw);
+    if (rc != SQLITE_OK || Run(raw, kCreateTable) != SQLITE_OK) return nullptr;
+    return db;
+}
+
+std::string LocalTimestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof(text), "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+bool Taken(const std::string& name) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(name, error));
+}
+
+// Renames the file and its companions to `<path>.broken-<date>-<time>`, with a counter when
+// that name is taken, so that an earlier broken file is never overwritten.
+bool MoveAside(const std::string& path, std::string* moved_to, std::string* error) {
+    const std::string base = path + ".broken-" + LocalTimestamp();
+    std::string target = base;
+    for (int n = 2;; ++n) {
+        bool free = !Taken(target);
+        for (const char* suffix : kCompanionSuffixes)
+            free = free && !Taken(target + suffix);
+        if (free) break;
+        target = base + "-" + std::to_string(n);
+    }
+    if (std::rename(path.c_str(), target.c_str()) != 0) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    *moved_to = target;
+    for (const char* suffix : kCompanionSuffixes) {
+        if (!Taken(path + suffix)) continue;
+        // A journal left at the old name would be replayed into the new, empty store.
+        if (std::rename((path + suffix).c_str(), (target + suffix).c_str()) != 0) {
+            *error = "moved the file to " + target + " but not its " + suffix +
+                     " file: " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::string& path) {
+    const auto in_memory = [&path] {
+        return std::unique_ptr<SqlitePreferenceStore>(
+            new SqlitePreferenceStore(path, OpenInMemory().release(), true));
+    };
+
+    OpenedFile opened = OpenFile(path);
+    if (opened.state == FileState::kDamaged) {
+        opened.db.reset();
+        std::string moved_to;
+        std::string error;
+        if (!MoveAside(path, &moved_to, &error)) {
+            std::cerr << "loopline: preference store " << path << " cannot be read ("
+                      << opened.reason << ") and could not be moved aside (" << error
+                      << "); progress will not be saved this run\n";
+            return in_memory();
+        }
+        std::cerr << "loopline: preference store " << path << " cannot be read (" << opened.reason
+                  << "); moved it to " << moved_to << " and started an empty store\n";
+        opened = OpenFile(path);
+    }
+    if (opened.state != FileState::kReady) {
+        std::cerr << "loopline: preference store " << path << " cannot be used (" << opened.reason
+                  << "); progress will not be saved this run\n";
+        return in_memory();
+    }
+    return std::unique_ptr<SqlitePreferenceStore>(
+        new SqlitePreferenceStore(path, opened.db.release(), false));
+}
+
+SqlitePreferenceStore::SqlitePreferenceStore(std::string path, sqlite3* db, bool in_memory)
+    : path_(std::move(path)), db_(db), in_memory_(in_memory) {
+    if (db_ == nullptr) return;
+    if (sqlite3_prepare_v3(db_, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr) !=
+        SQLITE_OK) {
+        ReportWriteFailure("", sqlite3_errmsg(db_));
+        upsert_ = nullptr;
+    }
+    LoadRows();
+}
+
+SqlitePreferenceStore::~SqlitePreferenceStore() {
+    sqlite3_finalize(upsert_);
+    // Closing the last connection checkpoints the journal into the file and removes it.
+    sqlite3_close_v2(db_);
+}
+
+void SqlitePreferenceStore::LoadRows() {
+    const auto ignore = [this](const std::string& key, const std::string& why) {
+        std::cerr << "loopline: ignoring preference \"" << key << "\" in " << path_ << ": " << why
+                  << "\n";
+    };
+    const int rc = Run(db_, "SELECT key, kind, value FROM prefs", [&](sqlite3_stmt* row) {
+        // Read the stored type before any text conversion of the row.
+        const int type = sqlite3_column_type(row, 2);
+        if (sqlite3_column_type(row, 0) == SQLITE_NULL) return ignore("", "the key is NULL");
+        const std::string key = ColumnText(row, 0);
+        const std::string kind = ColumnText(row, 1);
+        if (kind == "int") {
+            const sqlite3_int64 value = sqlite3_column_int64(row, 2);
+            if (type != SQLITE_INTEGER || value < std::numeric_limits<int>::min() ||
+                value > std::numeric_limits<int>::max()) {
+                return ignore(key, "kind 'int' but the value " + ColumnText(row, 2) +
+                                       " is not a 32-bit integer");
+            }
+            values_.insert_or_assign(key, PrefValue::Int(static_cast<int>(value)));
+        } else if (kind == "float") {
+            const double value = sqlite3_column_double(row, 2);
+            if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) {
+                return ignore(
+                    key, "kind 'float' but the value " + ColumnText(row, 2) + " is not a number");
+            }
+            if (!std::isinf(value) && std::abs(value) > std::numeric_limits<float>::max()) {
+                return ignore(key, "the value " + ColumnText(row, 2) + " does not fit a float");
+            }
+            values_.insert_or_assign(key, PrefValue::Float(static_cast<float>(value)));
+        } else {
+            ignore(key, "unknown kind '" + kind + "'");
+        }
+    });
+    if (rc != SQLITE_OK) {
+        std::cerr << "loopline: could not read every preference from " << path_ << " ("
+                  << sqlite3_errmsg(db_) << ")\n";
+    }
+}
+
+bool SqlitePreferenceStore::HasKey(std::string_view key) const {
+    return values_.contains(key);
+}
+
+std::optional<PrefValue> SqlitePreferenceStore::Find(std::string_view key) const {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+}
+
+void SqlitePreferenceStore::SetInt(std::string_view key, int value) {
+    Write(key, PrefValue::Int(value));
+}
+
+void SqlitePreferenceStore::SetFloat(std::string_view key, float value) {
+    Write(key, PrefValue::Float(value));
+}
+
+void SqlitePreferenceStore::Write(std::string_view key, const PrefValue& value) {
+    if (value.kind == PrefValue::Kind::kFloat && std::isnan(value.float_value)) {
+        // SQLite turns NaN into NULL, which the table refuses; keep the old value instead.
+        std::cerr << "loopline: preference \"" << key << "\" not set: NaN cannot be stored\n";
+        return;
+    }
+    // The game sees its own write this run even if the disk refuses it.
+    values_.insert_or_assign(std::string(key), value);
+    if (upsert_ == nullptr) return;
+
+    // A null pointer would bind SQL NULL instead of the empty key.
+    sqlite3_bind_text(upsert_, 1, key.empty() ? "" : key.data(), static_cast<int>(key.size()),
+                      SQLITE_STATIC);
+    if (value.kind == PrefValue::Kind::kInt) {
+        sqlite3_bind_text(upsert_, 2, "int", -1, SQLITE_STATIC);
+        sqlite3_bind_int(upsert_, 3, value.int_value);
+    } else {
+        sqlite3_bind_text(upsert_, 2, "float", -1, SQLITE_STATIC);
+        sqlite3_bind_double(upsert_, 3, value.float_value);
+    }
+    if (sqlite3_step(upsert_) != SQLITE_DONE) ReportWriteFailure(key, sqlite3_errmsg(db_));
+    sqlite3_reset(upsert_);
+    sqlite3_clear_bindings(upsert_);
+}
+
+void SqlitePreferenceStore::ReportWriteFailure(std::string_view key, const char* error) {
+    if (write_failure_reported_) return;
+    write_failure_reported_ = true;
+    std::cerr << "loopline: could not write preference \"" << key << "\" to " << path_ << " ("
+              << error << "); further write failures are not reported\n";
+}
+
+void SqlitePreferenceStore::Save() {
+    if (db_ == nullptr || in_memory_) return;
+    const int rc =
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        std::cerr << "loopline: could not save the preference store " << path_ << " ("
+                  << sqlite3_errmsg(db_) << ")\n";
+    }
+}
+
+std::vector<std::pair<std::string, PrefValue>> SqlitePreferenceStore::Entries() const {
+    return {values_.begin(), values_.end()};
+}
+
+}  // namespace loopline

@@ -1,0 +1,522 @@
+#include "platform/SqlitePreferenceStore.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace loopline {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kFileName = "prefs.sqlite3";
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string RandomBytes(std::size_t count, unsigned seed) {
+    std::mt19937 engine(seed);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::string bytes(count, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(byte(engine));
+    return bytes;
+}
+
+// Runs SQL on the file through a plain connection, the way a tool would.
+void Exec(const fs::path& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+std::string QueryFirst(const fs::path& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    std::string result = "(no row)";
+    if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            result = text == nullptr ? "NULL" : text;
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+template <class F>
+std::string StderrOf(F&& action) {
+    testing::internal::CaptureStderr();
+    action();
+    return testing::internal::GetCapturedStderr();
+}
+
+long LineCount(const std::string& text) {
+    return std::count(text.begin(), text.end(), '\n');
+}
+
+std::uint32_t Bits(float value) {
+    return std::bit_cast<std::uint32_t>(value);
+}
+
+void ExpectSameValue(const PrefValue& actual, const PrefValue& expected) {
+    EXPECT_EQ(actual.kind, expected.kind);
+    if (expected.kind == PrefValue::Kind::kInt) {
+        EXPECT_EQ(actual.int_value, expected.int_value);
+    } else {
+        EXPECT_EQ(Bits(actual.float_value), Bits(expected.float_value))
+            << actual.float_value << " vs " << expected.float_value;
+    }
+}
+
+class SqlitePreferenceStoreTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::path(testing::TempDir()) / "loopline-prefs-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        path_ = dir_ / kFileName;
+    }
+    void TearDown() override {
+        std::error_code error;
+        fs::remove_all(dir_, error);
+    }
+
+    // A folder of its own for one case of a table.
+    fs::path CaseFile(int index) const {
+        const fs::path folder = dir_ / ("case" + std::to_string(index));
+        fs::create_directory(folder);
+        return folder / kFileName;
+    }
+
+    static std::vector<fs::path> BrokenFiles(const fs::path& file) {
+        std::vector<fs::path> found;
+        const std::string prefix = file.filename().string() + ".broken-";
+        for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+            if (entry.path().filename().string().starts_with(prefix)) found.push_back(entry.path());
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    fs::path dir_;
+    fs::path path_;
+};
+
+TEST_F(SqlitePreferenceStoreTest, ReopenKeepsEachKeysKindAndValue) {
+    const std::vector<std::pair<std::string, PrefValue>> written = {
+        {"", PrefValue::Int(5)},
+        {"CapasityUpgrade", PrefValue::Int(3)},
+        {"Money", PrefValue::Int(1234567)},
+        {"a b'c\"d", PrefValue::Float(-3.75f)},
+        {"float denormal", PrefValue::Float(std::numeric_limits<float>::denorm_min())},
+        {"float inf", PrefValue::Float(std::numeric_limits<float>::infinity())},
+        {"float largest", PrefValue::Float(std::numeric_limits<float>::max())},
+        {"float minus inf", PrefValue::Float(-std::numeric_limits<float>::infinity())},
+        {"float minus zero", PrefValue::Float(-0.0f)},
+        {"float one tenth", PrefValue::Float(0.1f)},
+        {"float one third", PrefValue::Float(1.0f / 3.0f)},
+        {"float ten million", PrefValue::Float(1e7f)},
+        {"float zero", PrefValue::Float(0.0f)},
+        {"int largest", PrefValue::Int(std::numeric_limits<int>::max())},
+        {"int minus one", PrefValue::Int(-1)},
+        {"int smallest", PrefValue::Int(std::numeric_limits<int>::min())},
+        {"int zero", PrefValue::Int(0)},
+        {"\xd0\xba\xd0\xbb\xd1\x8e\xd1\x87", PrefValue::Int(42)},
+    };
+    {
+        const auto store = SqlitePreferenceStore::Open(path_.string());
+        ASSERT_FALSE(store->in_memory());
+        EXPECT_EQ(store->path(), path_.string());
+        for (const auto& [key, value] : written) {
+            if (value.kind == PrefValue::Kind::kInt) {
+                store->SetInt(key, value.int_value);
+            } else {
+                store->SetFloat(key, value.float_value);
+            }
+        }
+    }
+    std::unique_ptr<SqlitePreferenceStore> reopened;
+    EXPECT_EQ(StderrOf([&] { reopened = SqlitePreferenceStore::Open(path_.string()); }), "");
+    const auto entries = reopened->Entries();
+    ASSERT_EQ(entries.size(), written.size());
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        SCOPED_TRACE(written[i].first);
+        EXPECT_EQ(entries[i].first, written[i].first);
+        ExpectSameValue(entries[i].second, written[i].second);
+        ASSERT_TRUE(reopened->HasKey(written[i].first));
+        ExpectSameValue(*reopened->Find(written[i].first), written[i].second);
+    }
+    EXPECT_EQ(reopened->GetInt("Money"), 1234567);
+    EXPECT_EQ(Bits(reopened->GetFloat("float one tenth")), Bits(0.1f));
+    EXPECT_TRUE(BrokenFiles(path_).empty());
+}
+
+TEST_F(SqlitePreferenceStoreTest, OverwriteKeepsTheLastValueAndKind) {
+    {
+        const auto store = SqlitePreferenceStore::Open(path_.string());
+        store->SetInt("Money", 10);
+        store->SetInt("Money", 25);
+        store->SetFloat("Speed", 1.5f);
+        store->SetInt("Speed", 4);  // a key may change kind
+        store->SetFloat("Volume", 0.5f);
+        store->SetFloat("Volume", 0.25f);
+        EXPECT_EQ(store->GetInt("Money"), 25);
+        store->Save();
+    }
+    EXPECT_EQ(QueryFirst(path_, "SELECT count(*) FROM prefs"), "3");
+    EXPECT_EQ(QueryFirst(path_, "PRAGMA journal_mode"), "wal");
+    const auto store = SqlitePreferenceStore::Open(path_.string());
+    ExpectSameValue(*store->Find("Money"), PrefValue::Int(25));
+    ExpectSameValue(*store->Find("Speed"), PrefValue::Int(4));
+    ExpectSameValue(*store->Find("Volume"), PrefValue::Float(0.25f));
+}
+
+TEST_F(SqlitePreferenceStoreTest, AbsentKeysAndWrongKindsGiveTheFallback) {
+    const auto store = SqlitePreferenceStore::Open(path_.string());
+    store->SetFloat("Speed", 2.5f);
+    store->SetInt("Money", 7);
+    EXPECT_FALSE(store->HasKey("Nothing"));
+    EXPECT_FALSE(store->Find("Nothing").has_value());
+    EXPECT_FALSE(store->HasKey("money"));  // keys are case-sensitive
+    EXPECT_EQ(store->GetInt("Nothing", 9), 9);
+    EXPECT_EQ(store->GetFloat("Nothing", 1.25f), 1.25f);
+    int as_int = 0;
+    EXPECT_EQ(LineCount(StderrOf([&] { as_int = store->GetInt("Speed", -1); })), 1);
+    EXPECT_EQ(as_int, -1);
+    float as_float = 0.0f;
+    EXPECT_EQ(LineCount(StderrOf([&] { as_float = store->GetFloat("Money", -2.0f); })), 1);
+    EXPECT_EQ(as_float, -2.0f);
+}
+
+TEST_F(SqlitePreferenceStoreTest, NaNIsRefusedAndTheOldValueKept) {
+    const auto store = SqlitePreferenceStore::Open(path_.string());
+    store->SetFloat("Speed", 2.5f);
+    EXPECT_EQ(LineCount(StderrOf([&] { store->SetFloat("Speed", std::nanf("")); })), 1);
+    EXPECT_EQ(store->GetFloat("Speed"), 2.5f);
+    EXPECT_EQ(QueryFirst(path_, "SELECT value FROM prefs WHERE key = 'Speed'"), "2.5");
+}
+
+TEST_F(SqlitePreferenceStoreTest, DamagedFilesAreMovedAsideAndReplacedByAnEmptyStore) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+    };
+    const Case cases[] = {
+        {"random bytes", [](const fs::path& file) { WriteBytes(file, RandomBytes(4096, 1)); }},
+        {"random bytes with journal files",
+         [](const fs::path& file) {
+             WriteBytes(file, RandomBytes(8192, 2));
+             WriteBytes(file.string() + "-wal", RandomBytes(1000, 3));
+             WriteBytes(file.string() + "-shm", RandomBytes(32768, 4));
+         }},
+        {"table without the kind column",
+         [](const fs::path& file) {
+             Exec(file, "CREATE TABLE prefs(key TEXT PRIMARY KEY, value)");
+         }},
+        {"columns of the wrong type",
+         [](const fs::path& file) {
+             Exec(file, "CREATE TABLE prefs(key INTEGER PRIMARY KEY, kind TEXT NOT NULL, value)");
+         }},
+        {"prefs is a view",
+         [](const fs::path& file) {
+             Exec(file, "CREATE TABLE t(a, b, c); CREATE VIEW prefs AS SELECT a, b, c FROM t");
+         }},
+        {"truncated store",
+         [](const fs::path& file) {
+             {
+                 const auto store = SqlitePreferenceStore::Open(file.string());
+                 for (int i = 0; i < 3000; ++i) {
+                     store->SetInt("key number " + std::to_string(i) + std::string(80, 'x'), i);
+                 }
+             }
+             fs::resize_file(file, fs::file_size(file) / 2);
+         }},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = CaseFile(index++);
+        c.damage(file);
+        const std::string original = ReadBytes(file);
+        const std::string original_wal = ReadBytes(file.string() + "-wal");
+        const bool had_wal = fs::exists(file.string() + "-wal");
+
+        std::unique_ptr<SqlitePreferenceStore> store;
+        const std::string errors =
+            StderrOf([&] { store = SqlitePreferenceStore::Open(file.string()); });
+
+        // The journal files, when there are any, move along under the same new name.
+        const auto broken = BrokenFiles(file);
+        ASSERT_FALSE(broken.empty()) << errors;
+        const fs::path& moved = broken.front();
+        EXPECT_TRUE(std::regex_match(moved.filename().string(),
+                                     std::regex(R"(prefs\.sqlite3\.broken-\d{8}-\d{6})")))
+            << moved;
+        for (const fs::path& companion : broken) {
+            EXPECT_TRUE(companion == moved || companion == moved.string() + "-wal" ||
+                        companion == moved.string() + "-shm")
+                << companion;
+        }
+        EXPECT_EQ(ReadBytes(moved), original);
+        if (had_wal) {
+            EXPECT_EQ(ReadBytes(moved.string() + "-wal"), original_wal);
+        }
+        EXPECT_EQ(LineCount(errors), 1) << errors;
+        EXPECT_NE(errors.find(file.string()), std::string::npos) << errors;
+        EXPECT_NE(errors.find(moved.string()), std::string::npos) << errors;
+
+        ASSERT_NE(store, nullptr);
+        EXPECT_FALSE(store->in_memory());
+        EXPECT_TRUE(store->Entries().empty());
+        store->SetInt("Money", 11);
+        store.reset();
+        EXPECT_EQ(StderrOf([&] { store = SqlitePreferenceStore::Open(file.string()); }), "");
+        EXPECT_EQ(store->GetInt("Money"), 11);
+        EXPECT_EQ(BrokenFiles(file).size(), broken.size());
+    }
+}
+
+TEST_F(SqlitePreferenceStoreTest, UsableFilesAreKept) {
+    struct Case {
+        const char* name;
+        const char* sql;  // run on the file before the store opens it; null for an empty file
+        int money_after_one_more;
+    };
+    const Case cases[] = {
+        {"empty file", nullptr, 1},
+        {"database with another table", "CREATE TABLE notes(text); INSERT INTO notes VALUES('hi')",
+         1},
+        {"hand-made table with the same columns",
+         "CREATE TABLE Prefs(Key text PRIMARY KEY, Kind text NOT NULL, Value NOT NULL);"
+         "INSERT INTO Prefs VALUES('Money', 'int', 3)",
+         4},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = CaseFile(index++);
+        if (c.sql == nullptr) {
+            WriteBytes(file, "");
+        } else {
+            Exec(file, c.sql);
+        }
+        const std::string tables_before =
+            QueryFirst(file, "SELECT group_concat(name) FROM sqlite_schema");
+        std::unique_ptr<SqlitePreferenceStore> store;
+        EXPECT_EQ(StderrOf([&] { store = SqlitePreferenceStore::Open(file.string()); }), "");
+        EXPECT_FALSE(store->in_memory());
+        EXPECT_TRUE(BrokenFiles(file).empty());
+        store->SetInt("Money", store->GetInt("Money") + 1);
+        store.reset();
+        if (c.sql != nullptr) {
+            EXPECT_EQ(QueryFirst(file, "SELECT group_concat(name) FROM sqlite_schema"),
+                      tables_before.find("Prefs") == std::string::npos
+                          ? tables_before + ",prefs,sqlite_autoindex_prefs_1"
+                          : tables_before);
+        }
+        EXPECT_EQ(SqlitePreferenceStore::Open(file.string())->GetInt("Money"),
+                  c.money_after_one_more);
+    }
+}
+
+TEST_F(SqlitePreferenceStoreTest, AnEarlierBrokenFileIsNeverOverwritten) {
+    const std::string first = RandomBytes(3000, 10);
+    const std::string second = RandomBytes(3000, 11);
+    WriteBytes(path_, first);
+    StderrOf([&] { SqlitePreferenceStore::Open(path_.string()); });
+    WriteBytes(path_, second);
+    StderrOf([&] { SqlitePreferenceStore::Open(path_.string()); });
+
+    // Both moves usually land in the same second, so the second name gets a counter.
+    const auto broken = BrokenFiles(path_);
+    ASSERT_EQ(broken.size(), 2u);
+    std::vector<std::string> contents = {ReadBytes(broken[0]), ReadBytes(broken[1])};
+    std::sort(contents.begin(), contents.end());
+    std::vector<std::string> expected = {first, second};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(contents, expected);
+}
+
+TEST_F(SqlitePreferenceStoreTest, RowsOfTheWrongTypeAreAbsentWithOneLineEach) {
+    SqlitePreferenceStore::Open(path_.string());
+    Exec(path_,
+         "INSERT INTO prefs VALUES"
+         "('int holding a real', 'int', 1.5),"
+         "('int holding text', 'int', '12'),"
+         "('int too large', 'int', 5000000000),"
+         "('float holding text', 'float', 'abc'),"
+         "('float holding a blob', 'float', x'00'),"
+         "('float too large', 'float', 1e300),"
+         "('Money', 'int', 7),"
+         "('Speed', 'float', 2.5),"
+         "('float holding an integer', 'float', 3)");
+    std::unique_ptr<SqlitePreferenceStore> store;
+    const std::string errors =
+        StderrOf([&] { store = SqlitePreferenceStore::Open(path_.string()); });
+    EXPECT_EQ(LineCount(errors), 6) << errors;
+    for (const char* key : {"int holding a real", "int holding text", "int too large",
+                            "float holding text", "float holding a blob", "float too large"}) {
+        EXPECT_FALSE(store->HasKey(key)) << key;
+        EXPECT_NE(errors.find(key), std::string::npos) << key;
+    }
+    ExpectSameValue(*store->Find("Money"), PrefValue::Int(7));
+    ExpectSameValue(*store->Find("Speed"), PrefValue::Float(2.5f));
+    ExpectSameValue(*store->Find("float holding an integer"), PrefValue::Float(3.0f));
+    EXPECT_TRUE(BrokenFiles(path_).empty());
+
+    // The odd rows stay in the file for whoever seeded them, until the game writes the key.
+    store->SetInt("int holding a real", 2);
+    EXPECT_EQ(QueryFirst(path_, "SELECT count(*) FROM prefs"), "9");
+    EXPECT_EQ(QueryFirst(path_, "SELECT value FROM prefs WHERE key = 'int holding a real'"), "2");
+}
+
+TEST_F(SqlitePreferenceStoreTest, FolderThatCannotHoldTheFileFallsBackToMemory) {
+    const fs::path file = dir_ / "missing" / "deeper" / kFileName;
+    std::unique_ptr<SqlitePreferenceStore> store;
+    const std::string errors =
+        StderrOf([&] { store = SqlitePreferenceStore::Open(file.string()); });
+    EXPECT_EQ(LineCount(errors), 1) << errors;
+    EXPECT_NE(errors.find(file.string()), std::string::npos) << errors;
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(store->in_memory());
+    EXPECT_EQ(store->path(), file.string());
+    store->SetInt("Money", 3);
+    store->SetFloat("Speed", 1.5f);
+    store->Save();
+    EXPECT_EQ(store->GetInt("Money"), 3);
+    EXPECT_EQ(store->GetFloat("Speed"), 1.5f);
+    EXPECT_FALSE(fs::exists(dir_ / "missing"));
+}
+
+TEST_F(SqlitePreferenceStoreTest, TheSqliteShellReadsAndSeedsTheStore) {
+    if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sqlite3 shell";
+    const auto shell = [this](const std::string& sql) {
+        const std::string command = "sqlite3 '" + path_.string() + "' \"" + sql + "\"";
+        std::string output;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr) return output;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
+            output += buffer;
+        pclose(pipe);
+        return output;
+    };
+    {
+        const auto store = SqlitePreferenceStore::Open(path_.string());
+        store->SetInt("Money", 250);
+        store->SetFloat("Speed", 2.5f);
+        // No Save: every write is already committed where another program can see it.
+        EXPECT_EQ(shell("SELECT key, kind, value, typeof(value) FROM prefs ORDER BY key"),
+                  "Money|int|250|integer\nSpeed|float|2.5|real\n");
+    }
+    shell("INSERT INTO prefs VALUES('Seeded', 'int', 42)");
+    const auto store = SqlitePreferenceStore::Open(path_.string());
+    ExpectSameValue(*store->Find("Seeded"), PrefValue::Int(42));
+    EXPECT_EQ(store->GetInt("Money"), 250);
+}
+
+// A child writes a burst of keys forever and is killed mid-write; the file must open as it
+// was after some prefix of those writes, never damaged and never with a lost earlier write.
+TEST_F(SqlitePreferenceStoreTest, KillMidBurstLeavesTheLastCommittedWrites) {
+    constexpr int kKeys = 50;
+    constexpr int kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int first = round * 1'000'000;  // stays exact as a float plus one half
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(ready[0]);
+            const auto store = SqlitePreferenceStore::Open(path_.string());
+            if (store->in_memory()) _exit(2);
+            for (int counter = first;; ++counter) {
+                const int index = counter % kKeys;
+                const std::string key = "k" + std::to_string(index);
+                if (index % 2 == 0) {
+                    store->SetInt(key, counter);
+                } else {
+                    store->SetFloat(key, static_cast<float>(counter) + 0.5f);
+                }
+                if (counter == first + 2 * kKeys) {
+                    const char byte = 1;
+                    if (write(ready[1], &byte, 1) != 1) _exit(3);
+                }
+            }
+        }
+        close(ready[1]);
+        pollfd wait_for{ready[0], POLLIN, 0};
+        const bool child_ready = poll(&wait_for, 1, 1500) == 1 && (wait_for.revents & POLLIN);
+        close(ready[0]);
+        if (child_ready) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(child_ready) << "the child never got its first writes done";
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+        EXPECT_EQ(QueryFirst(path_, "PRAGMA integrity_check"), "ok");
+        std::unique_ptr<SqlitePreferenceStore> store;
+        EXPECT_EQ(StderrOf([&] { store = SqlitePreferenceStore::Open(path_.string()); }), "");
+        EXPECT_FALSE(store->in_memory());
+        EXPECT_TRUE(BrokenFiles(path_).empty());
+        const auto entries = store->Entries();
+        ASSERT_EQ(entries.size(), static_cast<std::size_t>(kKeys));
+
+        std::vector<long> counters(kKeys, -1);
+        for (const auto& [key, value] : entries) {
+            const int index = std::stoi(key.substr(1));
+            ASSERT_EQ(value.kind, index % 2 == 0 ? PrefValue::Kind::kInt : PrefValue::Kind::kFloat)
+                << key;
+            counters[index] = value.kind == PrefValue::Kind::kInt
+                                  ? value.int_value
+                                  : static_cast<long>(value.float_value - 0.5f);
+            if (value.kind == PrefValue::Kind::kFloat) {
+                EXPECT_EQ(value.float_value, static_cast<float>(counters[index]) + 0.5f) << key;
+            }
+        }
+        // Writes commit in order, so each key holds the last counter of its own up to the latest.
+        const long latest = *std::max_element(counters.begin(), counters.end());
+        EXPECT_GE(latest, first + 2 * kKeys);
+        for (int index = 0; index < kKeys; ++index) {
+            EXPECT_EQ(counters[index], latest - ((latest - index) % kKeys)) << "k" << index;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace loopline
