@@ -1,0 +1,1 @@
+#include "junctions/CostSC.h"
