@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <GL/glew.h>
+
+#include "platform/CameraCapture.h"
+
+namespace loopline {
+
+/// The window's off-screen target for one camera: a framebuffer with an 8-bit RGBA colour
+/// buffer and a 16-bit depth buffer, read back with glReadPixels and encoded with stb.
+class GlCameraCapture final : public CameraCapture {
+  public:
+    GlCameraCapture() = default;
+    ~GlCameraCapture() override;
+    GlCameraCapture(const GlCameraCapture&) = delete;
+    GlCameraCapture& operator=(const GlCameraCapture&) = delete;
+
+    void SetTarget(Camera& camera, int width, int height) override;
+    CapturedImage ReadTarget(const Camera& camera) override;
+    std::vector<std::uint8_t> EncodePng(const CapturedImage& image) override;
+    void ReleaseTarget(Camera& camera) override;
+
+    /// The camera whose frame goes to the target, or null when none is pending.
+    const Camera* target_camera() const { return camera_; }
+    /// Binds the target for drawing and sets the viewport to it; false when there is none.
+    bool BindTarget();
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+  private:
+    void DeleteTarget();
+
+    const Camera* camera_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    GLuint framebuffer_ = 0;
+    GLuint color_ = 0;
+    GLuint depth_ = 0;
+};
+
+/// Reads the bound read framebuffer's rectangle from (0, 0) as top-to-bottom RGBA rows.
+CapturedImage ReadPixelsTopDown(int width, int height);
+/// PNG bytes of the image; empty when it has no pixels.
+std::vector<std::uint8_t> EncodePngBytes(const CapturedImage& image);
+
+}  // namespace loopline

@@ -1,0 +1,116 @@
+#include "app/desktop/ShapeMeshes.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace loopline {
+
+namespace {
+
+// Few sides: the look is low-poly on purpose, and the software renderer stays fast.
+constexpr int kSides = 12;
+constexpr int kRings = 6;
+
+void AddTriangle(std::vector<ShapeVertex>& out, glm::vec3 a, glm::vec3 b, glm::vec3 c) {
+    const glm::vec3 cross = glm::cross(b - a, c - a);
+    // Rings that meet (a sphere's equator) leave slivers with no area and no normal.
+    if (glm::dot(cross, cross) < 1e-12f) return;
+    const glm::vec3 n = glm::normalize(cross);
+    out.push_back({a, n});
+    out.push_back({b, n});
+    out.push_back({c, n});
+}
+
+void AddQuad(std::vector<ShapeVertex>& out, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d) {
+    AddTriangle(out, a, b, c);
+    AddTriangle(out, a, c, d);
+}
+
+std::vector<ShapeVertex> Box() {
+    std::vector<ShapeVertex> out;
+    const float h = 0.5f;
+    const glm::vec3 p[8] = {{-h, -h, -h}, {h, -h, -h}, {h, h, -h}, {-h, h, -h},
+                            {-h, -h, h},  {h, -h, h},  {h, h, h},  {-h, h, h}};
+    AddQuad(out, p[0], p[3], p[2], p[1]);  // back
+    AddQuad(out, p[4], p[5], p[6], p[7]);  // front
+    AddQuad(out, p[0], p[4], p[7], p[3]);  // left
+    AddQuad(out, p[1], p[2], p[6], p[5]);  // right
+    AddQuad(out, p[3], p[7], p[6], p[2]);  // top
+    AddQuad(out, p[0], p[1], p[5], p[4]);  // bottom
+    return out;
+}
+
+glm::vec3 Ring(float angle, float radius, float y) {
+    return {radius * std::cos(angle), y, radius * std::sin(angle)};
+}
+
+/// A solid of revolution about y through the profile (radius, y) from bottom to top.
+std::vector<ShapeVertex> Lathe(const std::vector<glm::vec2>& profile) {
+    std::vector<ShapeVertex> out;
+    const float step = 2.0f * std::numbers::pi_v<float> / kSides;
+    for (std::size_t i = 0; i + 1 < profile.size(); ++i) {
+        const glm::vec2 lo = profile[i];
+        const glm::vec2 hi = profile[i + 1];
+        for (int s = 0; s < kSides; ++s) {
+            const float a0 = step * static_cast<float>(s);
+            const float a1 = a0 + step;
+            const glm::vec3 b0 = Ring(a0, lo.x, lo.y), b1 = Ring(a1, lo.x, lo.y);
+            const glm::vec3 t0 = Ring(a0, hi.x, hi.y), t1 = Ring(a1, hi.x, hi.y);
+            if (lo.x <= 0.0f) {
+                AddTriangle(out, b0, t1, t0);
+            } else if (hi.x <= 0.0f) {
+                AddTriangle(out, b0, b1, t0);
+            } else {
+                AddQuad(out, b0, b1, t1, t0);
+            }
+        }
+    }
+    // Triangles were wound for an outward normal seen from outside with a y-up lathe; a
+    // clockwise ring order flips them, so fix every normal to point away from the axis.
+    for (std::size_t i = 0; i < out.size(); i += 3) {
+        const glm::vec3 centre = (out[i].position + out[i + 1].position + out[i + 2].position) /
+                                 3.0f;
+        if (glm::dot(out[i].normal, centre) < 0.0f) {
+            std::swap(out[i + 1], out[i + 2]);
+            const glm::vec3 flipped = -out[i].normal;
+            for (int k = 0; k < 3; ++k) out[i + k].normal = flipped;
+        }
+    }
+    return out;
+}
+
+/// Two half ellipses of radii (rx, ry) centred at y_low and y_high, joined by a straight side.
+std::vector<glm::vec2> RoundedProfile(float rx, float ry, float y_low, float y_high) {
+    std::vector<glm::vec2> profile;
+    const float half_pi = std::numbers::pi_v<float> * 0.5f;
+    for (int r = 0; r <= kRings / 2; ++r) {
+        const float a = -half_pi + half_pi * static_cast<float>(r) / (kRings / 2);
+        profile.push_back({rx * std::cos(a), y_low + ry * std::sin(a)});
+    }
+    for (int r = 0; r <= kRings / 2; ++r) {
+        const float a = half_pi * static_cast<float>(r) / (kRings / 2);
+        profile.push_back({rx * std::cos(a), y_high + ry * std::sin(a)});
+    }
+    return profile;
+}
+
+}  // namespace
+
+std::vector<ShapeVertex> BuildShapeMesh(MeshShape::Kind kind) {
+    switch (kind) {
+        case MeshShape::Kind::kBox:
+            return Box();
+        case MeshShape::Kind::kCylinder:
+            return Lathe({{0.0f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {0.0f, 0.5f}});
+        case MeshShape::Kind::kSphere:
+            return Lathe(RoundedProfile(0.5f, 0.5f, 0.0f, 0.0f));
+        case MeshShape::Kind::kCone:
+            return Lathe({{0.0f, -0.5f}, {0.5f, -0.5f}, {0.0f, 0.5f}});
+        case MeshShape::Kind::kCapsule:
+            // Caps a quarter of the height each, so that a size of (1, 2, 1) keeps round ends.
+            return Lathe(RoundedProfile(0.5f, 0.25f, -0.25f, 0.25f));
+    }
+    return Box();
+}
+
+}  // namespace loopline
