@@ -1,19 +1,222 @@
 #include "scene/JunctionBuilder.h"
 
+#include "junctions/BuyNewRailTriggerSC.h"
+#include "junctions/CostSC.h"
+#include "junctions/OpenStationContoller.h"
+#include "junctions/PovorotController.h"
+#include "platform/Animator.h"
+#include "platform/Collider.h"
+#include "platform/MeshShape.h"
+#include "platform/World.h"
+#include "scene/TrainBuilder.h"
+#include "scene_behaviours/SpotAnimSC.h"
+
 namespace loopline {
 
-JunctionParts BuildJunction(World&, const JunctionSettings&, const JunctionWiring&) {
-    return {};
+namespace {
+
+constexpr glm::vec4 kBaseColor{0.55f, 0.55f, 0.58f, 1.0f};
+constexpr glm::vec4 kPointsColor{0.35f, 0.30f, 0.28f, 1.0f};
+constexpr glm::vec4 kRedColor{0.90f, 0.12f, 0.10f, 1.0f};
+constexpr glm::vec4 kGreenColor{0.15f, 0.85f, 0.25f, 1.0f};
+constexpr glm::vec4 kBarrierColor{0.95f, 0.95f, 0.95f, 1.0f};
+constexpr glm::vec4 kRailColor{0.40f, 0.33f, 0.25f, 1.0f};
+constexpr glm::vec4 kFenceColor{0.70f, 0.50f, 0.25f, 1.0f};
+constexpr glm::vec4 kLockedColor{0.85f, 0.20f, 0.20f, 1.0f};
+constexpr glm::vec4 kPanelColor{0.98f, 0.80f, 0.20f, 1.0f};
+constexpr glm::vec4 kStationColor{0.30f, 0.65f, 0.90f, 1.0f};
+
+SceneObject& AddPart(SceneObject& parent, const std::string& name, glm::vec3 local_position,
+                     MeshShape::Kind kind, glm::vec3 size, glm::vec4 color,
+                     std::string label = {}) {
+    SceneObject& part = parent.AddChild(name);
+    part.SetLocalPosition(local_position);
+    auto& shape = part.AddComponent<MeshShape>();
+    shape.kind = kind;
+    shape.size = size;
+    shape.color = color;
+    shape.label = std::move(label);
+    return part;
 }
 
-JunctionPurchaseParts BuildJunctionPurchase(World&, const JunctionPurchaseSettings&,
-                                            PovorotController&, GameController*) {
-    return {};
+void AddShape(SceneObject& object, MeshShape::Kind kind, glm::vec3 size, glm::vec4 color,
+              std::string label = {}) {
+    auto& shape = object.AddComponent<MeshShape>();
+    shape.kind = kind;
+    shape.size = size;
+    shape.color = color;
+    shape.label = std::move(label);
 }
 
-StationPurchaseParts BuildStationPurchase(World&, const StationPurchaseSettings&, PlayerController*,
-                                          SceneObject*, SceneObject*) {
-    return {};
+/// An animator whose flag plays a short clip, so the renderer can show the change.
+Animator& AddFlagAnimator(SceneObject& object, const std::string& flag,
+                          const std::string& end_event = {}) {
+    auto& animator = object.AddComponent<Animator>();
+    animator.clips.push_back({flag + "_On", flag, true, 0.5f, end_event});
+    if (end_event.empty()) animator.clips.push_back({flag + "_Off", flag, false, 0.5f, {}});
+    return animator;
+}
+
+SceneObject& AddZone(World& world, SceneObject& parent, const std::string& name,
+                     const std::string& tag, const JunctionZoneSettings& zone) {
+    return BuildTriggerZone(world, &parent, name, tag, zone.position, zone.size, zone.rotation);
+}
+
+void SetTargets(PovorotController& junction, const std::array<float, 8>& positions) {
+    float* const targets[] = {&junction.Pos_1, &junction.Pos_2, &junction.Pos_3, &junction.Pos_4,
+                              &junction.Pos_5, &junction.Pos_6, &junction.Pos_7, &junction.Pos_8};
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        *targets[i] = positions[i];
+}
+
+/// A hidden root standing in for a station object that the caller did not supply.
+SceneObject& MakeHiddenPlaceholder(World& world, const std::string& name, glm::vec3 position) {
+    SceneObject& placeholder = world.CreateObject(name);
+    placeholder.SetPosition(position);
+    AddShape(placeholder, MeshShape::Kind::kBox, {8.0f, 1.0f, 8.0f}, kStationColor);
+    placeholder.SetActive(false);
+    return placeholder;
+}
+
+}  // namespace
+
+JunctionParts BuildJunction(World& world, const JunctionSettings& settings,
+                            const JunctionWiring& wiring) {
+    JunctionParts parts;
+    SceneObject& root = world.CreateObject(settings.name + "_" + std::to_string(settings.Index));
+    parts.root = &root;
+    root.set_tag("Povorot");
+    root.SetPosition(settings.position);
+    AddShape(root, MeshShape::Kind::kCylinder,
+             {2.0f * settings.tap_radius, 0.3f, 2.0f * settings.tap_radius}, kBaseColor);
+
+    parts.entry = &AddZone(world, root, "Povorot_Trigger_Vhod", "Povorot_Trigger", settings.entry);
+    for (const JunctionZoneSettings& exit : settings.exits)
+        parts.exits.push_back(
+            &AddZone(world, root, "Povorot_Trigger_Exit", "Povorot_Trigger", exit));
+
+    SceneObject& points = AddPart(root, "Strelka_Points", {0.0f, 0.2f, 0.0f}, MeshShape::Kind::kBox,
+                                  {1.0f, 0.3f, 6.0f}, kPointsColor);
+    parts.points = &AddFlagAnimator(points, "Active");
+    parts.red_light = &AddPart(root, "Svetofor_KR", {2.5f, 4.0f, 0.0f}, MeshShape::Kind::kSphere,
+                               glm::vec3(0.8f), kRedColor);
+    parts.green_light = &AddPart(root, "Svetofor_Zelen", {2.5f, 3.0f, 0.0f},
+                                 MeshShape::Kind::kSphere, glm::vec3(0.8f), kGreenColor);
+    parts.green_light->SetActive(false);
+    SceneObject& barrier = AddPart(root, "Shlackbaum", {-2.5f, 1.5f, 0.0f}, MeshShape::Kind::kBox,
+                                   {6.0f, 0.3f, 0.3f}, kBarrierColor);
+    parts.barrier = &AddFlagAnimator(barrier, "Open");
+    parts.open_object = &AddPart(root, "OpenObject", {0.0f, 0.1f, 4.0f}, MeshShape::Kind::kBox,
+                                 {1.5f, 0.2f, 8.0f}, kRailColor);
+    parts.open_object->SetActive(false);
+    parts.disable_env = &AddPart(root, "DisableEnv", {0.0f, 1.0f, 6.0f}, MeshShape::Kind::kBox,
+                                 {6.0f, 2.0f, 0.5f}, kFenceColor);
+    // Must stay the last child: the purchase hides the junction's last child.
+    parts.closed_marker = &AddPart(root, "Closed", {0.0f, 6.0f, 0.0f}, MeshShape::Kind::kCone,
+                                   glm::vec3(1.5f), kLockedColor);
+
+    auto& tap = root.AddComponent<CapsuleCollider>(settings.tap_radius, settings.tap_height);
+    tap.center = {0.0f, 0.5f * settings.tap_height, 0.0f};
+    tap.set_enabled(false);
+    parts.tap_target = &tap;
+
+    auto& junction = root.AddComponent<PovorotController>();
+    parts.junction = &junction;
+    junction.ADS_SC = wiring.ADS_SC;
+    junction.GC = wiring.GC;
+    junction.PC = wiring.PC;
+    junction.StreklaTest = &points;
+    junction.Polozjenie = settings.Polozjenie;
+    junction.Zaderjka = settings.Zaderjka;
+    SetTargets(junction, settings.positions);
+    junction.DisableEnv = parts.disable_env;
+    junction.StrelkaAnim = parts.points;
+    junction.Index = settings.Index;
+    junction.ShlackbaumAnim = parts.barrier;
+    junction.ObuchObject = wiring.ObuchObject;
+    junction.OpenObject = parts.open_object;
+    junction.Svetofor_KR = parts.red_light;
+    junction.Svetofor_Zelen = parts.green_light;
+    return parts;
+}
+
+JunctionPurchaseParts BuildJunctionPurchase(World& world, const JunctionPurchaseSettings& settings,
+                                            PovorotController& junction, GameController* gc) {
+    JunctionPurchaseParts parts;
+    SceneObject& root = world.CreateObject(settings.name + "_" + std::to_string(junction.Index));
+    parts.root = &root;
+    root.SetPosition(settings.panel_position);
+
+    // Children 0 to 4 are the point's own pieces; the press finds the zone as child 5.
+    SceneObject& panel = AddPart(root, "BuyPanel", {0.0f, 0.0f, 0.0f}, MeshShape::Kind::kBox,
+                                 {0.4f, 3.0f, 0.4f}, kBaseColor);
+    parts.panel = &AddFlagAnimator(panel, "Active");
+    SceneObject& button = AddPart(
+        panel, "BuyPanel_Button", {0.0f, 3.0f + 0.5f * settings.panel_size.y, 0.0f},
+        MeshShape::Kind::kBox, settings.panel_size, kPanelColor, std::to_string(settings.Cost));
+    button.set_tag("BuyNewRailTriggerPanel");
+    button.AddComponent<BoxCollider>(settings.panel_size);
+    parts.cost = &button.AddComponent<CostSC>();
+    parts.cost->Cost = settings.Cost;
+    parts.tap_target = &button;
+
+    parts.strelka = &AddPart(root, "Strelka", {1.5f, 0.5f, 0.0f}, MeshShape::Kind::kCylinder,
+                             {0.3f, 1.5f, 0.3f}, kPointsColor);
+    parts.strelka->SetActive(false);
+    AddPart(root, "Sign_Post", {-1.5f, 1.0f, 0.0f}, MeshShape::Kind::kBox, {0.3f, 2.0f, 0.3f},
+            kBaseColor);
+    AddPart(root, "Rail_Stub", {0.0f, 0.1f, 2.0f}, MeshShape::Kind::kBox, {1.5f, 0.2f, 3.0f},
+            kRailColor);
+    AddPart(root, "Buffer_Stop", {0.0f, 0.5f, 3.5f}, MeshShape::Kind::kBox, {2.0f, 1.0f, 0.5f},
+            kLockedColor);
+
+    SceneObject& zone =
+        AddZone(world, root, "BuyNewRailTrigger", "BuyNewRailTrigger", settings.zone);
+    parts.zone = &zone;
+    auto& purchase = zone.AddComponent<BuyNewRailTriggerSC>();
+    parts.purchase = &purchase;
+    purchase.GC = gc;
+    purchase.BuyPanel = parts.panel;
+    purchase.Strelka = parts.strelka;
+    purchase.PovorotSC = &junction;
+    return parts;
+}
+
+StationPurchaseParts BuildStationPurchase(World& world, const StationPurchaseSettings& settings,
+                                          PlayerController* pc, SceneObject* open_object,
+                                          SceneObject* open_mesh) {
+    StationPurchaseParts parts;
+    const std::string name = settings.name + "_" + std::to_string(settings.Index);
+    if (open_object == nullptr)
+        open_object = &MakeHiddenPlaceholder(world, name + "_Object", settings.position);
+    if (open_mesh == nullptr)
+        open_mesh = &MakeHiddenPlaceholder(world, name + "_Mesh", settings.position);
+    parts.open_object = open_object;
+    parts.open_mesh = open_mesh;
+
+    SceneObject& root = world.CreateObject(name);
+    parts.root = &root;
+    root.set_tag("NewSpotOpen");
+    root.SetPosition(settings.position);
+    AddShape(root, MeshShape::Kind::kBox, settings.size, kPanelColor,
+             std::to_string(settings.Cost));
+    root.AddComponent<BoxCollider>(settings.size);
+    parts.cost = &root.AddComponent<CostSC>();
+    parts.cost->Cost = settings.Cost;
+
+    // Child 0 shakes when the money is short; its clip's end lowers the flag again.
+    SceneObject& sign = AddPart(root, "Price_Sign", {0.0f, settings.size.y, 0.0f},
+                                MeshShape::Kind::kBox, {3.0f, 1.5f, 0.3f}, kLockedColor);
+    parts.shortfall = &AddFlagAnimator(sign, "Active", "EndAnim");
+    sign.AddComponent<SpotAnimSC>();
+
+    auto& purchase = root.AddComponent<OpenStationContoller>();
+    parts.purchase = &purchase;
+    purchase.PC = pc;
+    purchase.OpenObject = open_object;
+    purchase.OpenMesh = open_mesh;
+    purchase.Index = settings.Index;
+    return parts;
 }
 
 }  // namespace loopline
