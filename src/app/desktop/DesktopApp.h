@@ -8,7 +8,7 @@ namespace loopline {
 /// How the windowed game starts: which scene, where it saves, and an optional demo script.
 struct DesktopOptions {
     std::string scene_path = "scenes/main.json";
-    std::string data_dir;     ///< folder for the preference store and the screenshot; empty = default
+    std::string data_dir;  ///< folder for the preference store and the screenshot; empty = default
     std::uint64_t seed = 0;   ///< random seed for the world; 0 picks one from the clock
     std::string script_path;  ///< when set, the script is played in the window and the game exits
 };

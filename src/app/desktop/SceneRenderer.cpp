@@ -160,10 +160,12 @@ bool SceneRenderer::Init() {
 }
 
 void SceneRenderer::Gather(const World& world) {
-    for (Batch& batch : batches_) batch.instances.clear();
+    for (Batch& batch : batches_)
+        batch.instances.clear();
     overlay_sources_.clear();
     const float now = static_cast<float>(world.clock().seconds());
-    for (const auto& root : world.roots()) GatherObject(*root, now);
+    for (const auto& root : world.roots())
+        GatherObject(*root, now);
 }
 
 void SceneRenderer::GatherObject(const SceneObject& object, float clock_seconds) {
@@ -220,8 +222,8 @@ void SceneRenderer::BuildTrackLook(const TrackPath& path, TrackLook& look) {
     }
     for (float d = 0.0f; d < look.length; d += kSleeperSpacing) {
         const glm::vec3 centre = path.PointAtDistance(d) + glm::vec3(0.0f, 0.08f, 0.0f);
-        look.boxes.push_back({Placement(centre, path.RotationAtDistance(d), {2.4f, 0.16f, 0.45f}),
-                              kSleeperColor});
+        look.boxes.push_back(
+            {Placement(centre, path.RotationAtDistance(d), {2.4f, 0.16f, 0.45f}), kSleeperColor});
     }
 }
 
@@ -241,11 +243,11 @@ void SceneRenderer::AddParticles(const SceneObject& object, float elapsed, float
     const glm::vec3 origin = object.position();
     for (int i = 0; i < kParticlesPerBurst; ++i) {
         // A looping stream staggers its puffs; a burst sends them all out together.
-        const float offset = looping ? kLoopingCycle * static_cast<float>(i) / kParticlesPerBurst
-                                     : 0.0f;
+        const float offset =
+            looping ? kLoopingCycle * static_cast<float>(i) / kParticlesPerBurst : 0.0f;
         const float life = looping ? kLoopingCycle : std::max(duration, 0.05f);
-        const float t = looping ? std::fmod(elapsed + offset, life) / life
-                                : std::min(elapsed / life, 1.0f);
+        const float t =
+            looping ? std::fmod(elapsed + offset, life) / life : std::min(elapsed / life, 1.0f);
         const float angle = Hash01(object.id(), i, 1) * 6.2831853f;
         const float spread = 0.5f + 1.5f * Hash01(object.id(), i, 2);
         const glm::vec3 direction{std::cos(angle) * spread, 1.5f + Hash01(object.id(), i, 3),
@@ -268,7 +270,8 @@ void SceneRenderer::Draw(const Camera& camera, float aspect, std::vector<Overlay
     glUniformMatrix4fv(view_projection_location_, 1, GL_FALSE, glm::value_ptr(view_projection));
     const glm::vec3 light = glm::normalize(glm::vec3(0.35f, 1.0f, 0.25f));
     glUniform3fv(light_location_, 1, glm::value_ptr(light));
-    for (Batch& batch : batches_) UploadAndDraw(batch);
+    for (Batch& batch : batches_)
+        UploadAndDraw(batch);
     glBindVertexArray(0);
     glUseProgram(0);
     glDisable(GL_CULL_FACE);
@@ -311,7 +314,8 @@ void SceneRenderer::UploadAndDraw(Batch& batch) {
 
 std::size_t SceneRenderer::instance_count() const {
     std::size_t total = 0;
-    for (const Batch& batch : batches_) total += batch.instances.size();
+    for (const Batch& batch : batches_)
+        total += batch.instances.size();
     return total;
 }
 

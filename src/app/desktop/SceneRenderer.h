@@ -20,10 +20,10 @@ class World;
 
 /// A label or world sprite of the last drawn frame, placed on the view for the UI painter.
 struct OverlayItem {
-    glm::vec2 view_point;       ///< 0..1 across and down the view
-    float view_height = 0.0f;   ///< its size as a fraction of the view's height
-    const std::string* text;    ///< the label; owned by the scene, valid until the next step
-    const std::string* picture; ///< a world sprite's picture, or null for a shape's label
+    glm::vec2 view_point;        ///< 0..1 across and down the view
+    float view_height = 0.0f;    ///< its size as a fraction of the view's height
+    const std::string* text;     ///< the label; owned by the scene, valid until the next step
+    const std::string* picture;  ///< a world sprite's picture, or null for a shape's label
 };
 
 /// Draws the scene graph with OpenGL: every active MeshShape, the track's rails and sleepers,

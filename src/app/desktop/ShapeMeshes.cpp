@@ -68,12 +68,13 @@ std::vector<ShapeVertex> Lathe(const std::vector<glm::vec2>& profile) {
     // Triangles were wound for an outward normal seen from outside with a y-up lathe; a
     // clockwise ring order flips them, so fix every normal to point away from the axis.
     for (std::size_t i = 0; i < out.size(); i += 3) {
-        const glm::vec3 centre = (out[i].position + out[i + 1].position + out[i + 2].position) /
-                                 3.0f;
+        const glm::vec3 centre =
+            (out[i].position + out[i + 1].position + out[i + 2].position) / 3.0f;
         if (glm::dot(out[i].normal, centre) < 0.0f) {
             std::swap(out[i + 1], out[i + 2]);
             const glm::vec3 flipped = -out[i].normal;
-            for (int k = 0; k < 3; ++k) out[i + k].normal = flipped;
+            for (int k = 0; k < 3; ++k)
+                out[i + k].normal = flipped;
         }
     }
     return out;

@@ -40,9 +40,11 @@ PictureStyle StyleOfPicture(const std::string& picture) {
     if (Has(lower, "lock")) return {{0.52f, 0.54f, 0.58f, 1.0f}, Glyph::kLock};
     if (Has(lower, "vip")) return {{0.98f, 0.78f, 0.20f, 1.0f}};
     if (Has(lower, "hand")) return {{1.0f, 0.86f, 0.72f, 1.0f}, Glyph::kHand, 0.5f};
-    if (Has(lower, "coin") || Has(lower, "money")) return {{1.0f, 0.82f, 0.18f, 1.0f}, Glyph::kCoin, 0.5f};
+    if (Has(lower, "coin") || Has(lower, "money"))
+        return {{1.0f, 0.82f, 0.18f, 1.0f}, Glyph::kCoin, 0.5f};
     if (Has(lower, "close")) return {{0.86f, 0.30f, 0.28f, 1.0f}, Glyph::kCross};
-    if (Has(lower, "setting") || Has(lower, "gear")) return {{0.35f, 0.40f, 0.50f, 1.0f}, Glyph::kGear, 0.5f};
+    if (Has(lower, "setting") || Has(lower, "gear"))
+        return {{0.35f, 0.40f, 0.50f, 1.0f}, Glyph::kGear, 0.5f};
     if (Has(lower, "block") || Has(lower, "dim") || Has(lower, "shade"))
         return {{0.0f, 0.0f, 0.0f, 0.55f}, Glyph::kNone, 0.0f};
     if (Has(lower, "loading") || Has(lower, "consent") || Has(lower, "screen"))
@@ -236,8 +238,8 @@ void UiPainter::PaintLoadingAnimation(ImDrawList& list, glm::vec2 p0, glm::vec2 
     }
 }
 
-void UiPainter::PaintLabel(ImDrawList& list, const std::string& text, glm::vec2 centre,
-                           float size, unsigned int color) {
+void UiPainter::PaintLabel(ImDrawList& list, const std::string& text, glm::vec2 centre, float size,
+                           unsigned int color) {
     ImFont* font = font_ != nullptr ? font_ : ImGui::GetFont();
     const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.c_str());
     const glm::vec2 at = centre - glm::vec2(extent.x, extent.y) * 0.5f;

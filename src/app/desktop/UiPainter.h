@@ -37,7 +37,8 @@ class UiPainter {
 
     /// Draws the labels and sprites of the 3D view, then every active widget; between
     /// ImGui::NewFrame and ImGui::Render.
-    void Paint(World& world, const CanvasPlacement& canvas, const std::vector<OverlayItem>& overlay);
+    void Paint(World& world, const CanvasPlacement& canvas,
+               const std::vector<OverlayItem>& overlay);
     /// Clicks the buttons pressed during Paint, once ImGui is done with the frame.
     void RunClicks(World& world, const CanvasPlacement& canvas);
 

@@ -1,0 +1,357 @@
+#include "app/desktop/DesktopGame.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include <GL/glew.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include "app/desktop/GameScene.h"
+#include "app/desktop/WindowScript.h"
+#include "platform/Camera.h"
+#include "platform/SceneObject.h"
+#include "platform/SqlitePreferenceStore.h"
+#include "platform/World.h"
+#include "train/PlayerController.h"
+
+namespace loopline {
+
+namespace {
+
+constexpr double kStepSeconds = 0.02;
+/// A slow frame catches up by at most this many steps; the rest of the lag is dropped.
+constexpr int kMaxStepsPerFrame = 5;
+/// Without vsync (a virtual display) the loop still waits for the next 60 Hz slot.
+constexpr double kFrameSeconds = 1.0 / 60.0;
+constexpr glm::vec4 kSky{0.55f, 0.78f, 0.95f, 1.0f};
+constexpr glm::vec4 kBars{0.06f, 0.06f, 0.08f, 1.0f};
+
+std::string DataFolder(const DesktopOptions& options) {
+    if (!options.data_dir.empty()) return options.data_dir;
+    char* pref = SDL_GetPrefPath("loopline", "loopline");
+    if (pref == nullptr) return ".";
+    std::string folder(pref);
+    SDL_free(pref);
+    // SDL ends the path with a separator; the game joins with its own "/".
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
+double SecondsNow() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+Camera* FindCamera(const World& world) {
+    if (SceneObject* main = world.Find("Main Camera"))
+        if (auto* camera = main->GetComponent<Camera>()) return camera;
+    // Depth first, in scene order, as the world keeps it.
+    std::vector<SceneObject*> pending;
+    for (auto it = world.roots().rbegin(); it != world.roots().rend(); ++it)
+        pending.push_back(it->get());
+    while (!pending.empty()) {
+        SceneObject* object = pending.back();
+        pending.pop_back();
+        if (auto* camera = object->GetComponent<Camera>()) return camera;
+        for (std::size_t i = object->child_count(); i > 0; --i)
+            pending.push_back(object->child(i - 1));
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+DesktopGame::DesktopGame(DesktopOptions options) : options_(std::move(options)) {}
+
+DesktopGame::~DesktopGame() {
+    // The world's behaviours may hold the capture; the GL objects go before the context.
+    if (world_) world_->set_camera_capture(nullptr);
+}
+
+int DesktopGame::Run() {
+    if (!Start()) return 1;
+    double last = SecondsNow();
+    while (running_) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            HandleEvent(event);
+        if (!running_) break;
+        const double now = SecondsNow();
+        const double elapsed = now - last;
+        last = now;
+        if (script_ && !script_->Update(*world_)) {
+            exit_code_ = script_->exit_code();
+            running_ = false;
+            break;
+        }
+        if (!paused_) AdvanceWorld(elapsed);
+        RenderFrame();
+        if (script_) {
+            const std::string shot = script_->TakeCaptureRequest();
+            if (!shot.empty() && !window_.SaveBackBuffer(shot))
+                std::cerr << "loopline: could not write the window picture " << shot << "\n";
+        }
+        window_.Present();
+        const double spent = SecondsNow() - now;
+        if (spent < kFrameSeconds) SDL_Delay(static_cast<Uint32>((kFrameSeconds - spent) * 1000.0));
+    }
+    // Closing is the last pause: the store is saved before the world goes away.
+    if (world_ && !paused_) world_->Pause(true);
+    return exit_code_;
+}
+
+bool DesktopGame::Start() {
+    if (!options_.script_path.empty()) {
+        std::string error;
+        script_ = WindowScript::Load(options_.script_path, error);
+        if (!script_) {
+            std::cerr << "loopline: " << error << "\n";
+            return false;
+        }
+    }
+    if (!window_.Open("Loopline")) return false;
+    renderer_ = std::make_unique<SceneRenderer>();
+    if (!renderer_->Init()) return false;
+    painter_ = std::make_unique<UiPainter>(window_.font());
+    if (!LoadScene()) return false;
+    WireServices();
+    FindSceneRoles();
+    if (camera_ == nullptr) {
+        std::cerr << "loopline: the scene " << options_.scene_path << " has no camera\n";
+        return false;
+    }
+    sound_.Open();
+    return true;
+}
+
+bool DesktopGame::LoadScene() {
+    const std::string folder = DataFolder(options_);
+    WorldOptions world_options;
+    world_options.seed = options_.seed != 0
+                             ? options_.seed
+                             : static_cast<std::uint64_t>(SDL_GetPerformanceCounter());
+    world_options.store = SqlitePreferenceStore::Open(folder + "/prefs.sqlite3");
+    world_options.data_folder = folder;
+    world_ = std::make_unique<World>(std::move(world_options));
+    world_->device().set_data_folder(folder);
+    std::string error;
+    if (!LoadGameScene(*world_, options_.scene_path, error)) {
+        std::cerr << "loopline: " << error << "\n";
+        return false;
+    }
+    return true;
+}
+
+void DesktopGame::WireServices() {
+    World& world = *world_;
+    world.set_camera_capture(&capture_);
+    world.haptics().set_backend([this](Haptics::Signal signal) { rumble_.Play(signal); });
+    world.device().set_url_opener([](const std::string& url) {
+        // SDL hands the address to the desktop's browser directly, never through a shell.
+        if (SDL_OpenURL(url.c_str()) != 0)
+            std::cerr << "loopline: cannot open " << url << ": " << SDL_GetError() << "\n";
+    });
+    world.device().set_log_sink([](const std::string& line) { std::cout << line << std::endl; });
+}
+
+void DesktopGame::FindSceneRoles() {
+    camera_ = FindCamera(*world_);
+    if (SceneObject* object = world_->Find("PlayerController"))
+        player_ = object->GetComponent<PlayerController>();
+}
+
+void DesktopGame::HandleEvent(const SDL_Event& event) {
+    ImGui_ImplSDL2_ProcessEvent(&event);
+    const glm::ivec2 window = window_.size_points();
+    switch (event.type) {
+        case SDL_QUIT:
+            running_ = false;
+            break;
+        case SDL_WINDOWEVENT:
+            HandleWindowEvent(event.window);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            // A touch also arrives as a mouse click; the finger events already counted it.
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
+                FingerDown({event.button.x, event.button.y});
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
+                FingerUp({event.button.x, event.button.y});
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which != SDL_TOUCH_MOUSEID && (event.motion.state & SDL_BUTTON_LMASK))
+                FingerMove({event.motion.x, event.motion.y});
+            break;
+        case SDL_FINGERDOWN:
+            if (!finger_is_touch_ && !finger_on_view_) {
+                finger_ = event.tfinger.fingerId;
+                finger_is_touch_ = true;
+                FingerDown({event.tfinger.x * window.x, event.tfinger.y * window.y});
+            }
+            break;
+        case SDL_FINGERMOTION:
+            if (finger_is_touch_ && event.tfinger.fingerId == finger_)
+                FingerMove({event.tfinger.x * window.x, event.tfinger.y * window.y});
+            break;
+        case SDL_FINGERUP:
+            if (finger_is_touch_ && event.tfinger.fingerId == finger_) {
+                finger_is_touch_ = false;
+                FingerUp({event.tfinger.x * window.x, event.tfinger.y * window.y});
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.keysym.sym == SDLK_SPACE && event.key.repeat == 0)
+                world_->input().KeyDown("space");
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            rumble_.OnDeviceAdded(event.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            rumble_.OnDeviceRemoved(event.cdevice.which);
+            break;
+        default:
+            break;
+    }
+}
+
+void DesktopGame::HandleWindowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+            // A script plays on in the background; the store is saved all the same.
+            if (script_) {
+                world_->Pause(true);
+                world_->Pause(false);
+            } else {
+                SetPaused(true);
+            }
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED:
+            SetPaused(false);
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            running_ = false;
+            break;
+        default:
+            break;
+    }
+}
+
+void DesktopGame::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    world_->Pause(paused);
+    // Time spent away is not played back when the window returns.
+    step_backlog_ = 0.0;
+}
+
+void DesktopGame::FingerDown(glm::vec2 window_point) {
+    const CanvasPlacement canvas = Canvas();
+    const glm::vec2 reference = canvas.ToReference(window_point);
+    const bool on_view = reference.x >= 0.0f && reference.y >= 0.0f && reference.x < 1080.0f &&
+                         reference.y < 1920.0f;
+    // Menus, screens and the blocker take the press themselves; it never drives the train.
+    const bool on_ui =
+        ImGui::GetIO().WantCaptureMouse || world_->BlockingWidgetAt(reference) != nullptr;
+    if (!on_view || on_ui) return;
+    finger_on_view_ = true;
+    world_->input().PointerPress(reference);
+}
+
+void DesktopGame::FingerMove(glm::vec2 window_point) {
+    if (finger_on_view_) world_->input().PointerMove(Canvas().ToReference(window_point));
+}
+
+void DesktopGame::FingerUp(glm::vec2 window_point) {
+    finger_on_view_ = false;
+    world_->input().PointerRelease(Canvas().ToReference(window_point));
+}
+
+void DesktopGame::AdvanceWorld(double real_seconds) {
+    step_backlog_ += std::max(real_seconds, 0.0);
+    int steps = 0;
+    while (step_backlog_ >= kStepSeconds && steps < kMaxStepsPerFrame) {
+        world_->Step();
+        step_backlog_ -= kStepSeconds;
+        ++steps;
+    }
+    if (steps == kMaxStepsPerFrame) step_backlog_ = std::min(step_backlog_, kStepSeconds);
+    world_->Frame();
+    UpdateSound();
+}
+
+CanvasPlacement DesktopGame::Canvas() const {
+    const glm::vec2 window = window_.size_points();
+    CanvasPlacement canvas;
+    canvas.scale = std::min(window.x / 1080.0f, window.y / 1920.0f);
+    canvas.origin = (window - canvas.size()) * 0.5f;
+    return canvas;
+}
+
+void DesktopGame::RenderFrame() {
+    const CanvasPlacement canvas = Canvas();
+    const glm::vec2 points = window_.size_points();
+    const glm::vec2 pixels = window_.size_pixels();
+    const glm::vec2 ratio = points.x > 0 && points.y > 0 ? pixels / points : glm::vec2(1.0f);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, static_cast<GLsizei>(pixels.x), static_cast<GLsizei>(pixels.y));
+    glClearColor(kBars.r, kBars.g, kBars.b, kBars.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The game view keeps the reference 9:16 shape, so the press ray and the picture agree.
+    const glm::vec2 view_size = canvas.size() * ratio;
+    const glm::vec2 view_origin{canvas.origin.x * ratio.x,
+                                pixels.y - (canvas.origin.y * ratio.y + view_size.y)};
+    glViewport(static_cast<GLint>(view_origin.x), static_cast<GLint>(view_origin.y),
+               static_cast<GLsizei>(view_size.x), static_cast<GLsizei>(view_size.y));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(view_origin.x), static_cast<GLint>(view_origin.y),
+              static_cast<GLsizei>(view_size.x), static_cast<GLsizei>(view_size.y));
+    glClearColor(kSky.r, kSky.g, kSky.b, kSky.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+
+    renderer_->Gather(*world_);
+    renderer_->Draw(*camera_, camera_->screen_size.x / camera_->screen_size.y, &overlay_);
+    // The off-screen frame is drawn before any camera reports, so a capture reads a finished
+    // picture whichever camera carries the screenshot handler.
+    const Camera* target = capture_.target_camera();
+    DrawCameraTarget();
+    world_->NotifyCameraRendered(camera_->object());
+    if (target != nullptr && target != camera_) world_->NotifyCameraRendered(target->object());
+
+    glViewport(0, 0, static_cast<GLsizei>(pixels.x), static_cast<GLsizei>(pixels.y));
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    painter_->Paint(*world_, canvas, overlay_);
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    painter_->RunClicks(*world_, canvas);
+}
+
+void DesktopGame::DrawCameraTarget() {
+    const Camera* target = capture_.target_camera();
+    if (target == nullptr || !capture_.BindTarget()) return;
+    glClearColor(kSky.r, kSky.g, kSky.b, kSky.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    renderer_->Draw(*target, static_cast<float>(capture_.width()) / capture_.height(), nullptr);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void DesktopGame::UpdateSound() {
+    float speed = 0.0f;
+    if (player_ != nullptr && player_->MaxSpeed > 0.0f)
+        speed = std::abs(player_->RealSpeed + player_->MinSpeed) / player_->MaxSpeed;
+    // Sound follows the settings switch once the game controller is found.
+    const bool sound_on = true;
+    const float money = 0.0f;
+    sound_.Update(sound_on, speed, money);
+}
+
+}  // namespace loopline

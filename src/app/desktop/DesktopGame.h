@@ -1,0 +1,81 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+
+#include "app/desktop/ControllerRumble.h"
+#include "app/desktop/DesktopApp.h"
+#include "app/desktop/GameWindow.h"
+#include "app/desktop/GlCameraCapture.h"
+#include "app/desktop/SceneRenderer.h"
+#include "app/desktop/SoundEffects.h"
+#include "app/desktop/UiPainter.h"
+
+namespace loopline {
+
+class Camera;
+class GameController;
+class PlayerController;
+class SceneObject;
+class WindowScript;
+class World;
+
+/// One run of the windowed game: the window, the world with its scene, and the loop that feeds
+/// the finger to the world, steps it with real time, draws it and presents it.
+class DesktopGame {
+  public:
+    explicit DesktopGame(DesktopOptions options);
+    ~DesktopGame();
+    DesktopGame(const DesktopGame&) = delete;
+    DesktopGame& operator=(const DesktopGame&) = delete;
+
+    /// Plays until the window closes or the script ends; the process exit code.
+    int Run();
+
+  private:
+    bool Start();
+    bool LoadScene();
+    void FindSceneRoles();
+    void WireServices();
+    void HandleEvent(const SDL_Event& event);
+    void HandleWindowEvent(const SDL_WindowEvent& event);
+    void FingerDown(glm::vec2 window_point);
+    void FingerMove(glm::vec2 window_point);
+    void FingerUp(glm::vec2 window_point);
+    void SetPaused(bool paused);
+    void AdvanceWorld(double real_seconds);
+    void RenderFrame();
+    void DrawCameraTarget();
+    void UpdateSound();
+    CanvasPlacement Canvas() const;
+
+    DesktopOptions options_;
+    GameWindow window_;
+    std::unique_ptr<World> world_;
+    std::unique_ptr<SceneRenderer> renderer_;
+    std::unique_ptr<UiPainter> painter_;
+    std::unique_ptr<WindowScript> script_;
+    GlCameraCapture capture_;
+    ControllerRumble rumble_;
+    SoundEffects sound_;
+    std::vector<OverlayItem> overlay_;
+
+    Camera* camera_ = nullptr;
+    GameController* game_ = nullptr;
+    PlayerController* player_ = nullptr;
+
+    double step_backlog_ = 0.0;  ///< real seconds not yet turned into physics steps
+    bool running_ = true;
+    bool paused_ = false;
+    int exit_code_ = 0;
+    /// A finger went down on the game view (not on the UI) and has not come up yet.
+    bool finger_on_view_ = false;
+    SDL_FingerID finger_ = 0;
+    bool finger_is_touch_ = false;
+    std::string capture_path_;  ///< the window shot the script asked for, taken before presenting
+};
+
+}  // namespace loopline

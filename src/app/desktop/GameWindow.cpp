@@ -1,0 +1,140 @@
+#include "app/desktop/GameWindow.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <system_error>
+
+#include <GL/glew.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include "app/desktop/GlCameraCapture.h"
+
+namespace loopline {
+
+namespace {
+
+/// Rasterised large once; screens scale it down, which stays crisp on high-DPI windows.
+constexpr float kFontPixels = 48.0f;
+
+}  // namespace
+
+GameWindow::~GameWindow() {
+    if (imgui_ready_) {
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext();
+    }
+    if (context_ != nullptr) SDL_GL_DeleteContext(context_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+}
+
+bool GameWindow::Open(const std::string& title) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               kWidth, kHeight,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ == nullptr) {
+        std::cerr << "loopline: cannot open the window: " << SDL_GetError() << "\n";
+        return false;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (context_ == nullptr) {
+        std::cerr << "loopline: no OpenGL 3.3 core context: " << SDL_GetError() << "\n";
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_, context_);
+    SDL_GL_SetSwapInterval(1);
+    glewExperimental = GL_TRUE;
+    const GLenum glew = glewInit();
+    // GLEW 2.1 asks GLX for its extensions even on EGL or Wayland and reports "no GLX display";
+    // the GL functions themselves are loaded all the same.
+    if (glew != GLEW_OK && glew != GLEW_ERROR_NO_GLX_DISPLAY) {
+        std::cerr << "loopline: cannot load OpenGL: " << glewGetErrorString(glew) << "\n";
+        return false;
+    }
+    glGetError();  // glewInit leaves GL_INVALID_ENUM behind on core profiles
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // layout comes from the scene, nothing to remember
+    ImGui::StyleColorsDark();
+    ImGui::GetStyle().WindowMinSize = ImVec2(1.0f, 1.0f);
+    ImGui::GetStyle().WindowPadding = ImVec2(0.0f, 0.0f);
+    ImGui::GetStyle().WindowBorderSize = 0.0f;
+    LoadFont();
+    ImGui_ImplSDL2_InitForOpenGL(window_, context_);
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+    imgui_ready_ = true;
+    return true;
+}
+
+void GameWindow::LoadFont() {
+    ImGuiIO& io = ImGui::GetIO();
+    const std::string path = FindScreenFont();
+    if (!path.empty()) font_ = io.Fonts->AddFontFromFileTTF(path.c_str(), kFontPixels);
+    if (font_ == nullptr) {
+        ImFontConfig config;
+        config.SizePixels = kFontPixels / 2.0f;
+        font_ = io.Fonts->AddFontDefault(&config);
+    }
+    io.FontDefault = font_;
+}
+
+glm::ivec2 GameWindow::size_points() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return {w, h};
+}
+
+glm::ivec2 GameWindow::size_pixels() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return {w, h};
+}
+
+bool GameWindow::SaveBackBuffer(const std::string& path) const {
+    const glm::ivec2 size = size_pixels();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    CapturedImage image = ReadPixelsTopDown(size.x, size.y);
+    // The window has no alpha worth keeping; a PNG viewer should see what the player saw.
+    for (std::size_t i = 3; i < image.rgba.size(); i += 4)
+        image.rgba[i] = 255;
+    const std::vector<std::uint8_t> png = EncodePngBytes(image);
+    if (png.empty()) return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    return static_cast<bool>(out);
+}
+
+void GameWindow::Present() {
+    SDL_GL_SwapWindow(window_);
+}
+
+std::string FindScreenFont() {
+    namespace fs = std::filesystem;
+    for (const char* known :
+         {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/TTF/DejaVuSans.ttf",
+          "/usr/share/fonts/dejavu/DejaVuSans.ttf"}) {
+        std::error_code error;
+        if (fs::is_regular_file(known, error)) return known;
+    }
+    std::error_code error;
+    fs::recursive_directory_iterator it("/usr/share/fonts",
+                                        fs::directory_options::skip_permission_denied, error);
+    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error))
+        if (it->path().filename() == "DejaVuSans.ttf") return it->path().string();
+    return {};
+}
+
+}  // namespace loopline

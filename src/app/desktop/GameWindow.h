@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+
+#include <SDL.h>
+#include <glm/glm.hpp>
+
+struct ImFont;
+
+namespace loopline {
+
+/// The phone-shaped SDL window with its OpenGL 3.3 core context and Dear ImGui set up on it.
+class GameWindow {
+  public:
+    static constexpr int kWidth = 540;
+    static constexpr int kHeight = 960;
+
+    GameWindow() = default;
+    ~GameWindow();
+    GameWindow(const GameWindow&) = delete;
+    GameWindow& operator=(const GameWindow&) = delete;
+
+    /// Opens the window, the context and ImGui; false with one message on stderr if it cannot.
+    bool Open(const std::string& title);
+    SDL_Window* window() const { return window_; }
+    /// The TrueType font for the screens, or null when ImGui's own font serves.
+    ImFont* font() const { return font_; }
+    /// Window size in points (what mouse events report).
+    glm::ivec2 size_points() const;
+    /// Drawable size in pixels (what GL draws into); larger on high-DPI screens.
+    glm::ivec2 size_pixels() const;
+    /// Saves the back buffer as it is about to be presented, as a PNG file; false if it fails.
+    bool SaveBackBuffer(const std::string& path) const;
+    void Present();
+
+  private:
+    void LoadFont();
+
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    ImFont* font_ = nullptr;
+    bool imgui_ready_ = false;
+};
+
+/// DejaVuSans.ttf under /usr/share/fonts, or empty when the font is not installed.
+std::string FindScreenFont();
+
+}  // namespace loopline
