@@ -31,32 +31,33 @@ float Animator::GetFloat(std::string_view name) const {
 
 float Animator::ClipTime(std::string_view clip) const {
     for (std::size_t i = 0; i < clips.size() && i < clip_time_.size(); ++i)
-        if (clips[i].name == clip) return clip_time_[i];
+        if (clips[i].name == clip)
+            return clip_time_[i] < 0 ? -1.0f : static_cast<float>(MicrosToSeconds(clip_time_[i]));
     return -1.0f;
 }
 
 void Animator::Play(std::size_t clip) {
-    clip_time_.resize(clips.size(), -1.0f);
-    clip_time_[clip] = 0.0f;
+    clip_time_.resize(clips.size(), -1);
+    clip_time_[clip] = 0;
 }
 
 void Animator::Start() {
-    clip_time_.resize(clips.size(), -1.0f);
+    clip_time_.resize(clips.size(), -1);
     for (std::size_t i = 0; i < clips.size(); ++i)
         if (clips[i].flag.empty()) Play(i);
 }
 
 void Animator::Update() {
     if (!enabled || clip_time_.empty()) return;
-    Advance(static_cast<float>(world().delta_seconds()) * speed);
+    Advance(SecondsToMicros(world().delta_seconds() * speed));
 }
 
-void Animator::Advance(float seconds) {
+void Animator::Advance(Micros played) {
     for (std::size_t i = 0; i < clip_time_.size(); ++i) {
-        if (clip_time_[i] < 0.0f) continue;
-        clip_time_[i] += seconds;
-        if (clip_time_[i] < clips[i].length) continue;
-        clip_time_[i] = -1.0f;
+        if (clip_time_[i] < 0) continue;
+        clip_time_[i] += played;
+        if (clip_time_[i] < SecondsToMicros(clips[i].length)) continue;
+        clip_time_[i] = -1;
         const std::string event = clips[i].end_event;
         if (event.empty()) continue;
         for (const auto& component : object().components()) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Behaviour.h"
+#include "platform/Clock.h"
 
 namespace loopline {
 
@@ -43,12 +44,14 @@ class Animator final : public Cloneable<Animator, Behaviour> {
 
   private:
     void Play(std::size_t clip);
-    void Advance(float seconds);
+    void Advance(Micros played);
 
     std::map<std::string, bool, std::less<>> flags_;
     std::map<std::string, float, std::less<>> values_;
-    /// Per clip, seconds played; negative while not playing.
-    std::vector<float> clip_time_;
+    /// Per clip, time played at speed 1, in whole microseconds (so a clip ends on the exact
+    /// frame its length asks for, never a frame late from summed floats); negative while not
+    /// playing.
+    std::vector<Micros> clip_time_;
 };
 
 }  // namespace loopline

@@ -17,10 +17,11 @@ Collider::Collider(const Collider& other)
       enabled_(other.enabled_) {}
 
 Collider::~Collider() {
-    if (bullet_ || in_world_) world().collision().Unregister(*this);
+    if (registered_) world().collision().Unregister(*this);
 }
 
 void Collider::OnAttached() {
+    registered_ = true;
     world().collision().Register(*this);
 }
 

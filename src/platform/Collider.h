@@ -42,6 +42,8 @@ class Collider : public Component {
     friend class CollisionWorld;
     bool enabled_ = true;
     bool in_world_ = false;
+    /// The collision world knows this collider, inserted or not, and must be told it is gone.
+    bool registered_ = false;
     std::unique_ptr<btCollisionShape> shape_;
     std::unique_ptr<btCollisionObject> bullet_;
 };

@@ -84,8 +84,11 @@ void CollisionWorld::ApplyChanges() {
     std::vector<Collider*> changed;
     changed.swap(changed_);
     for (Collider* c : changed) {
-        Remove(*c);
-        if (Wanted(*c)) Insert(*c);
+        // A rebuilt shape is the same collider: the cars already inside a resized or moved zone
+        // stay inside it (or leave it with an exit), rather than entering it a second time.
+        const bool wanted = Wanted(*c);
+        Remove(*c, wanted);
+        if (wanted) Insert(*c);
     }
 }
 
@@ -119,12 +122,13 @@ void CollisionWorld::Insert(Collider& c) {
     c.in_world_ = true;
 }
 
-void CollisionWorld::Remove(Collider& c) {
+void CollisionWorld::Remove(Collider& c, bool keep_pairs) {
     if (c.in_world_) {
         world_->removeCollisionObject(c.bullet_.get());
         c.in_world_ = false;
     }
     std::erase(kinematic_, &c);
+    if (keep_pairs) return;
     std::erase_if(overlaps_,
                   [&](const auto& pair) { return pair.first == &c || pair.second == &c; });
 }
@@ -216,7 +220,8 @@ void CollisionWorld::Dispatch(const std::vector<std::pair<Collider*, Collider*>>
 std::optional<RayHit> CollisionWorld::RayCast(const Ray& ray, float max_distance) {
     ApplyChanges();
     const btVector3 from(ray.origin.x, ray.origin.y, ray.origin.z);
-    const glm::vec3 end = ray.origin + ray.direction * max_distance;
+    // The hit distance is the hit fraction times max_distance, which needs a unit direction.
+    const glm::vec3 end = ray.origin + glm::normalize(ray.direction) * max_distance;
     const btVector3 to(end.x, end.y, end.z);
     btCollisionWorld::ClosestRayResultCallback result(from, to);
     result.m_collisionFilterGroup = kRayGroup;

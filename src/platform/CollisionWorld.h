@@ -51,7 +51,8 @@ class CollisionWorld {
   private:
     void ApplyChanges();
     void Insert(Collider& collider);
-    void Remove(Collider& collider);
+    /// Takes the collider out of Bullet; its overlap pairs go too unless `keep_pairs`.
+    void Remove(Collider& collider, bool keep_pairs = false);
     void SyncTransform(Collider& collider);
     void SyncKinematic();
     std::vector<std::pair<Collider*, Collider*>> CollectOverlaps() const;

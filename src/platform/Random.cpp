@@ -5,7 +5,8 @@
 namespace loopline {
 
 int Random::Range(int lo, int hi) {
-    if (hi <= lo + 1) return lo;
+    // Written so that lo + 1 is never formed: it overflows for lo == INT_MAX.
+    if (hi <= lo || hi - 1 == lo) return lo;
     std::uniform_int_distribution<int> dist(lo, hi - 1);
     return dist(engine_);
 }
