@@ -1,0 +1,51 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace loopline {
+
+/// One line of a simulator script.
+struct ScriptCommand {
+    enum class Kind {
+        kWait,
+        kPress,
+        kRelease,
+        kHold,
+        kTap,
+        kClick,
+        kStopIn,
+        kStopNear,
+        kKey,
+        kPause,
+        kDump
+    };
+    Kind kind = Kind::kWait;
+    int line = 0;          ///< 1-based line in the script, for messages
+    double seconds = 0.0;  ///< wait and hold
+    /// Press point in reference pixels; none means the centre of the view.
+    std::optional<glm::vec2> point;
+    /// The object name or path (tap, click, stop-in, stop-near), the key, or the dump file.
+    std::string argument;
+};
+
+/// The longest single wait a script may ask for: a hundred simulated hours.
+inline constexpr double kMaxScriptSeconds = 360000.0;
+
+/// The commands of a script, or the first bad line as "line N: reason".
+struct ParsedScript {
+    std::vector<ScriptCommand> commands;
+    std::string error;  ///< empty when the whole script is good
+};
+
+/// Reads a script: one command per line, `#` starts a comment, blank lines are skipped.
+ParsedScript ParseScript(std::string_view text);
+
+/// The command's name as a script spells it.
+std::string_view CommandName(ScriptCommand::Kind kind);
+
+}  // namespace loopline
