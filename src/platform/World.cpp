@@ -145,6 +145,7 @@ void World::RegisterComponent(Component& component) {
 }
 
 void World::ForgetComponent(Component& component) {
+    std::erase_if(instances_, [&](const auto& entry) { return entry.second == &component; });
     if (auto* widget = dynamic_cast<Widget*>(&component)) std::erase(widgets_, widget);
     if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) {
         scheduler_.Forget(*behaviour);

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -52,6 +54,18 @@ class World {
     /// The window's off-screen capture; null when headless.
     CameraCapture* camera_capture() const { return camera_capture_; }
     void set_camera_capture(CameraCapture* capture) { camera_capture_ = capture; }
+
+    /// The behaviour of this type that woke last, for roles a scene has one of (the screenshot
+    /// handler); kept per world rather than in a global.
+    template <class T>
+    T* instance() const {
+        auto it = instances_.find(std::type_index(typeid(T)));
+        return it == instances_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+    template <class T>
+    void set_instance(T* component) {
+        instances_[std::type_index(typeid(T))] = component;
+    }
 
     /// A new root object at the end of the scene.
     SceneObject& CreateObject(std::string name);
@@ -124,6 +138,7 @@ class World {
     std::vector<Behaviour*> lifecycle_queue_;
     std::vector<Widget*> widgets_;
     std::vector<SceneObject*> destroy_queue_;
+    std::unordered_map<std::type_index, Component*> instances_;
     std::uint64_t next_object_id_ = 0;
     /// The first lifecycle pass has run: the scene is built and objects wake as they appear.
     bool running_ = false;

@@ -32,18 +32,18 @@ struct SpeedSettings {
 
 struct TrainSettings {
     SpeedSettings speed;
-    float start_distance = 120.0f;  ///< the locomotive's travelled distance at start
+    float start_distance = 120.0f;          ///< the locomotive's travelled distance at start
     glm::vec3 car_size{3.0f, 3.0f, 12.0f};  ///< collider of each car, long along +z
 };
 
 /// Everything a test or the scene loader needs to reach of the train.
 struct TrainParts {
-    SceneObject* root = nullptr;  ///< "Train", parent of the cars
-    SceneObject* locomotive = nullptr;  ///< "Train_Golova"
+    SceneObject* root = nullptr;           ///< "Train", parent of the cars
+    SceneObject* locomotive = nullptr;     ///< "Train_Golova"
     std::array<SceneObject*, 6> wagons{};  ///< "Train_Vagon_1" .. "Train_Vagon_6"
     PathMoover* locomotive_mover = nullptr;
     std::array<PathMoover*, 6> wagon_movers{};
-    PlayerController* player = nullptr;  ///< on its own root object "PlayerController"
+    PlayerController* player = nullptr;       ///< on its own root object "PlayerController"
     Animator* locomotive_animator = nullptr;  ///< "Active" while the throttle is held
     Animator* wheels_animator = nullptr;      ///< "Speed"
     ParticleEffect* steam = nullptr;
