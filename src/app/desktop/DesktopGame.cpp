@@ -1,6 +1,9 @@
 #include "app/desktop/DesktopGame.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
 #include <iostream>
 
 #include <GL/glew.h>
@@ -40,6 +43,13 @@ std::string DataFolder(const DesktopOptions& options) {
     return folder;
 }
 
+/// CPU seconds of the whole process, the software renderer's threads included.
+double CpuSecondsNow() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 double SecondsNow() {
     return static_cast<double>(SDL_GetPerformanceCounter()) /
            static_cast<double>(SDL_GetPerformanceFrequency());
@@ -75,6 +85,7 @@ int DesktopGame::Run() {
     if (!Start()) return 1;
     double last = SecondsNow();
     while (running_) {
+        const double cpu_start = CpuSecondsNow();
         SDL_Event event;
         while (SDL_PollEvent(&event))
             HandleEvent(event);
@@ -82,7 +93,7 @@ int DesktopGame::Run() {
         const double now = SecondsNow();
         const double elapsed = now - last;
         last = now;
-        if (script_ && !script_->Update(*world_)) {
+        if (script_ && !script_->Update(*world_, *camera_)) {
             exit_code_ = script_->exit_code();
             running_ = false;
             break;
@@ -95,15 +106,31 @@ int DesktopGame::Run() {
                 std::cerr << "loopline: could not write the window picture " << shot << "\n";
         }
         window_.Present();
+        if (frame_cpu_seconds_.size() < frame_cpu_seconds_.capacity())
+            frame_cpu_seconds_.push_back(CpuSecondsNow() - cpu_start);
         const double spent = SecondsNow() - now;
         if (spent < kFrameSeconds) SDL_Delay(static_cast<Uint32>((kFrameSeconds - spent) * 1000.0));
     }
     // Closing is the last pause: the store is saved before the world goes away.
     if (world_ && !paused_) world_->Pause(true);
+    WriteFrameLog();
     return exit_code_;
 }
 
+void DesktopGame::WriteFrameLog() const {
+    if (frame_log_path_.empty()) return;
+    std::ofstream out(frame_log_path_, std::ios::trunc);
+    for (double seconds : frame_cpu_seconds_)
+        out << seconds * 1000.0 << "\n";
+    if (!out) std::cerr << "loopline: could not write the frame log " << frame_log_path_ << "\n";
+}
+
 bool DesktopGame::Start() {
+    // The benchmark asks for each frame's CPU time; the buffer is sized once, up front.
+    if (const char* log = std::getenv("LOOPLINE_FRAME_LOG"); log != nullptr && *log != '\0') {
+        frame_log_path_ = log;
+        frame_cpu_seconds_.reserve(1 << 16);
+    }
     if (!options_.script_path.empty()) {
         std::string error;
         script_ = WindowScript::Load(options_.script_path, error);

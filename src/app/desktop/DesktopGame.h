@@ -51,6 +51,7 @@ class DesktopGame {
     void DrawCameraTarget();
     void UpdateSound();
     CanvasPlacement Canvas() const;
+    void WriteFrameLog() const;
 
     DesktopOptions options_;
     GameWindow window_;
@@ -75,7 +76,8 @@ class DesktopGame {
     bool finger_on_view_ = false;
     SDL_FingerID finger_ = 0;
     bool finger_is_touch_ = false;
-    std::string capture_path_;  ///< the window shot the script asked for, taken before presenting
+    std::string frame_log_path_;  ///< where each frame's CPU milliseconds go at exit; empty: none
+    std::vector<double> frame_cpu_seconds_;
 };
 
 }  // namespace loopline

@@ -9,6 +9,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "app/desktop/ShapeMeshes.h"
+#include "platform/Animator.h"
 #include "platform/Camera.h"
 #include "platform/ParticleEffect.h"
 #include "platform/SceneObject.h"
@@ -93,6 +94,24 @@ glm::vec4 ParticleColor(const std::string& name) {
     return {0.93f, 0.93f, 0.96f, 1.0f};  // steam and everything else
 }
 
+/// How an object's animator flags bend its shape: a raised barrier, thrown points, a rocking
+/// wagon, a purchase point shaking its head. The logic never reads this back.
+glm::quat AnimatedTurn(const SceneObject& object, float now) {
+    const auto* animator = object.GetComponent<Animator>();
+    if (animator == nullptr || !animator->enabled) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    if (animator->GetBool("Open"))
+        return glm::angleAxis(glm::radians(75.0f), glm::vec3(0.0f, 0.0f, 1.0f));
+    if (animator->GetBool("Move"))
+        return glm::angleAxis(glm::radians(1.5f * std::sin(now * 9.0f)), glm::vec3(0, 0, 1));
+    if (animator->GetBool("Active")) {
+        const std::string& name = object.name();
+        if (name.find("Strelka") != std::string::npos || name.find("Points") != std::string::npos)
+            return glm::angleAxis(glm::radians(8.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+        return glm::angleAxis(glm::radians(10.0f * std::sin(now * 25.0f)), glm::vec3(0, 1, 0));
+    }
+    return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+}
+
 }  // namespace
 
 SceneRenderer::~SceneRenderer() {
@@ -163,12 +182,12 @@ void SceneRenderer::Gather(const World& world) {
     for (Batch& batch : batches_)
         batch.instances.clear();
     overlay_sources_.clear();
-    const float now = static_cast<float>(world.clock().seconds());
+    now_ = static_cast<float>(world.clock().seconds());
     for (const auto& root : world.roots())
-        GatherObject(*root, now);
+        GatherObject(*root);
 }
 
-void SceneRenderer::GatherObject(const SceneObject& object, float clock_seconds) {
+void SceneRenderer::GatherObject(const SceneObject& object) {
     if (!object.active_in_hierarchy() || object.destroyed()) return;
     for (const auto& component : object.components()) {
         const Component* c = component.get();
@@ -184,13 +203,12 @@ void SceneRenderer::GatherObject(const SceneObject& object, float clock_seconds)
                 {object.position(), sprite->size, &sprite->label, &sprite->picture});
         }
     }
-    (void)clock_seconds;
     for (std::size_t i = 0; i < object.child_count(); ++i)
-        GatherObject(*object.child(i), clock_seconds);
+        GatherObject(*object.child(i));
 }
 
 void SceneRenderer::AddShape(const SceneObject& object, const MeshShape& shape) {
-    const glm::quat rotation = object.rotation();
+    const glm::quat rotation = object.rotation() * AnimatedTurn(object, now_);
     const glm::vec3 centre = object.position() + rotation * shape.offset;
     const auto kind = static_cast<std::size_t>(shape.kind);
     if (kind >= kKinds) return;
@@ -252,8 +270,8 @@ void SceneRenderer::AddParticles(const SceneObject& object, float elapsed, float
         const float spread = 0.5f + 1.5f * Hash01(object.id(), i, 2);
         const glm::vec3 direction{std::cos(angle) * spread, 1.5f + Hash01(object.id(), i, 3),
                                   std::sin(angle) * spread};
-        const glm::vec3 position = origin + direction * (t * 2.5f);
-        const float size = 0.9f * (1.0f - t) + 0.15f;
+        const glm::vec3 position = origin + direction * (t * 5.0f);
+        const float size = 2.2f * (1.0f - t) + 0.3f;
         spheres.push_back({Placement(position, glm::quat(1, 0, 0, 0), glm::vec3(size)), color});
     }
 }

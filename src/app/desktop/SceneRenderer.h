@@ -73,7 +73,7 @@ class SceneRenderer {
     };
     static constexpr std::size_t kKinds = 5;
 
-    void GatherObject(const SceneObject& object, float clock_seconds);
+    void GatherObject(const SceneObject& object);
     void AddShape(const SceneObject& object, const MeshShape& shape);
     void AddTrack(const TrackPath& path);
     void AddParticles(const SceneObject& object, float elapsed, float duration, bool looping);
@@ -86,6 +86,7 @@ class SceneRenderer {
     std::array<Batch, kKinds> batches_{};
     std::vector<OverlaySource> overlay_sources_;
     std::unordered_map<const TrackPath*, TrackLook> tracks_;
+    float now_ = 0.0f;  ///< world seconds of the gathered frame
 };
 
 }  // namespace loopline

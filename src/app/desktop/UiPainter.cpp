@@ -145,7 +145,7 @@ void UiPainter::PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
     const glm::vec2 view = canvas.size();
     for (const OverlayItem& item : overlay) {
         const glm::vec2 centre = canvas.origin + item.view_point * view;
-        const float size = std::clamp(item.view_height * view.y, 8.0f, view.y * 0.2f);
+        const float size = std::clamp(item.view_height * view.y, 16.0f, view.y * 0.2f);
         if (item.picture != nullptr) {
             const PictureStyle style = StyleOfPicture(*item.picture);
             const glm::vec2 half(size * 0.5f);

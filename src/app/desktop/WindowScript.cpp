@@ -1,78 +1,133 @@
 #include "app/desktop/WindowScript.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <utility>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/Button.h"
+#include "platform/Camera.h"
+#include "platform/Collider.h"
 #include "platform/SceneObject.h"
+#include "platform/TrackPath.h"
 #include "platform/World.h"
+#include "train/PathMoover.h"
+#include "train/PlayerController.h"
 
 namespace loopline {
 
 namespace {
 
-bool ParseNumber(const std::string& word, double& out) {
-    const char* end = word.data() + word.size();
-    auto [ptr, ec] = std::from_chars(word.data(), end, out);
-    return ec == std::errc() && ptr == end && std::isfinite(out);
+constexpr glm::vec2 kViewCentre{540.0f, 960.0f};
+/// How close to its target a stop-near must come to rest, in path units.
+constexpr float kNearTolerance = 3.0f;
+
+/// Splits off the window's own `capture FILE` lines, leaving blank lines in their place so the
+/// parser's line numbers stay those of the file.
+std::string TakeCaptureLines(const std::string& text, std::vector<std::pair<int, std::string>>& out,
+                             std::string& error) {
+    std::istringstream in(text);
+    std::ostringstream rest;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        std::string code = line.substr(0, line.find('#'));
+        std::istringstream words(code);
+        std::string verb, file, extra;
+        words >> verb;
+        if (verb == "capture") {
+            if (!(words >> file) || (words >> extra)) {
+                error = "line " + std::to_string(number) + ": capture needs one file name";
+                return {};
+            }
+            out.emplace_back(number, file);
+            rest << "\n";
+        } else {
+            rest << line << "\n";
+        }
+    }
+    return rest.str();
 }
 
-std::string CheckCommand(const std::vector<std::string>& words) {
-    const std::string& verb = words[0];
-    const std::size_t args = words.size() - 1;
-    double number = 0.0;
-    if (verb == "wait" || verb == "hold") {
-        if (args != 1 || !ParseNumber(words[1], number) || number < 0.0)
-            return verb + " needs one number of seconds, 0 or more";
-    } else if (verb == "press") {
-        if (args != 0 && args != 2) return "press takes no point or an X and a Y";
-        for (std::size_t i = 1; i < words.size(); ++i)
-            if (!ParseNumber(words[i], number)) return "press needs numbers for X and Y";
-    } else if (verb == "release" || verb == "pause") {
-        if (args != 0) return verb + " takes nothing";
-    } else if (verb == "click" || verb == "capture") {
-        if (args != 1) return verb + " needs one name";
-    } else if (verb == "key") {
-        if (args != 1) return "key needs one key name";
-    } else {
-        return "unknown command '" + verb + "'";
-    }
-    return {};
+/// The braking distance from `speed` path units per step, losing `brake` every step.
+float BrakeDistance(float speed, float brake) {
+    if (brake <= 0.0f) return speed > 0.0f ? 1e9f : 0.0f;
+    float total = 0.0f;
+    for (float s = speed - brake; s > 0.0f; s -= brake)
+        total += s;
+    return total;
+}
+
+bool InsideZone(const SceneObject& zone, glm::vec3 point) {
+    const auto* box = zone.GetComponent<BoxCollider>();
+    if (box == nullptr) return false;
+    const glm::quat rotation = zone.rotation();
+    const glm::vec3 local =
+        glm::inverse(rotation) * (point - (zone.position() + rotation * box->center));
+    // Height does not matter: the cars run on the track, whatever the zone's own height.
+    return std::abs(local.x) <= box->size.x * 0.5f && std::abs(local.z) <= box->size.z * 0.5f;
+}
+
+float WrappedGap(float a, float b, float length) {
+    if (length <= 0.0f) return std::abs(a - b);
+    const float gap = std::fmod(std::abs(a - b), length);
+    return std::min(gap, length - gap);
 }
 
 }  // namespace
 
 std::unique_ptr<WindowScript> WindowScript::Load(const std::string& path, std::string& error) {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot read the script " + path;
         return nullptr;
     }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    std::vector<std::pair<int, std::string>> captures;
+    std::string reason;
+    const std::string rest = TakeCaptureLines(buffer.str(), captures, reason);
+    ParsedScript parsed = reason.empty() ? ParseScript(rest) : ParsedScript{};
+    if (reason.empty()) reason = parsed.error;
+    if (!reason.empty()) {
+        error = path + ": " + reason;
+        return nullptr;
+    }
     auto script = std::unique_ptr<WindowScript>(new WindowScript());
     script->path_ = path;
-    std::string text;
-    for (int line = 1; std::getline(in, text); ++line) {
-        if (const auto hash = text.find('#'); hash != std::string::npos) text.erase(hash);
-        std::istringstream words_in(text);
-        std::vector<std::string> words;
-        for (std::string word; words_in >> word;)
-            words.push_back(word);
-        if (words.empty()) continue;
-        if (std::string reason = CheckCommand(words); !reason.empty()) {
-            error = path + ":" + std::to_string(line) + ": " + reason;
-            return nullptr;
-        }
-        Command command{words[0], {words.begin() + 1, words.end()}, line};
-        script->commands_.push_back(std::move(command));
+    // Both lists are in line order; merge them back into the file's order.
+    auto capture_step = [](const std::pair<int, std::string>& capture) {
+        Step step;
+        step.command.line = capture.first;
+        step.capture_file = capture.second;
+        return step;
+    };
+    std::size_t c = 0;
+    for (ScriptCommand& command : parsed.commands) {
+        for (; c < captures.size() && captures[c].first < command.line; ++c)
+            script->steps_.push_back(capture_step(captures[c]));
+        Step step;
+        step.command = std::move(command);
+        script->steps_.push_back(std::move(step));
     }
+    for (; c < captures.size(); ++c)
+        script->steps_.push_back(capture_step(captures[c]));
     return script;
 }
 
-bool WindowScript::Update(World& world) {
+bool WindowScript::Update(World& world, const Camera& camera) {
     if (failed_) return false;
+    if (release_next_frame_) {
+        world.input().PointerRelease(world.input().pointer_position());
+        release_next_frame_ = false;
+    }
+    if (drive_) {
+        if (!UpdateDrive(world)) return !failed_;
+        drive_.reset();
+    }
     if (wait_until_ >= 0.0) {
         if (world.clock().seconds() + 1e-9 < wait_until_) return true;
         wait_until_ = -1.0;
@@ -81,58 +136,177 @@ bool WindowScript::Update(World& world) {
             release_after_wait_ = false;
         }
     }
-    while (next_ < commands_.size()) {
-        const Command& command = commands_[next_++];
-        if (!Execute(world, command)) return !failed_;
-        if (!capture_request_.empty()) return true;  // the picture shows this moment
+    while (next_ < steps_.size()) {
+        const Step& step = steps_[next_++];
+        if (!Execute(world, camera, step)) return !failed_;
+        // The picture shows this moment; the rest of the script waits for the next frame.
+        if (!capture_request_.empty()) return true;
     }
-    return false;
+    // The last command's effects get one more frame, so a final capture or key shows them.
+    return release_next_frame_ || !capture_request_.empty();
 }
 
-bool WindowScript::Execute(World& world, const Command& command) {
-    const std::string& verb = command.verb;
-    double number = 0.0;
-    if (verb == "wait" || verb == "hold") {
-        ParseNumber(command.words[0], number);
-        if (verb == "hold") {
-            world.input().PointerPress(world.input().pointer_position());
-            release_after_wait_ = true;
-        }
-        wait_until_ = world.clock().seconds() + number;
-        return false;
+bool WindowScript::Execute(World& world, const Camera& camera, const Step& step) {
+    if (!step.capture_file.empty()) {
+        capture_request_ = step.capture_file;
+        return true;
     }
-    if (verb == "press") {
-        glm::vec2 point{540.0f, 960.0f};
-        if (command.words.size() == 2) {
-            double x = 0.0, y = 0.0;
-            ParseNumber(command.words[0], x);
-            ParseNumber(command.words[1], y);
-            point = {static_cast<float>(x), static_cast<float>(y)};
-        }
-        world.input().PointerPress(point);
-    } else if (verb == "release") {
-        world.input().PointerRelease(world.input().pointer_position());
-    } else if (verb == "pause") {
-        world.Pause(true);
-        world.Pause(false);
-    } else if (verb == "key") {
-        world.input().KeyDown(command.words[0]);
-    } else if (verb == "click") {
-        SceneObject* object = world.Find(command.words[0]);
-        Button* button = object != nullptr ? object->GetComponent<Button>() : nullptr;
-        if (button == nullptr) {
-            Fail(command, "no button '" + command.words[0] + "'");
+    const ScriptCommand& command = step.command;
+    using Kind = ScriptCommand::Kind;
+    switch (command.kind) {
+        case Kind::kWait:
+            wait_until_ = world.clock().seconds() + command.seconds;
             return false;
+        case Kind::kHold:
+            world.input().PointerPress(command.point.value_or(kViewCentre));
+            release_after_wait_ = true;
+            wait_until_ = world.clock().seconds() + command.seconds;
+            return false;
+        case Kind::kPress:
+            world.input().PointerPress(command.point.value_or(kViewCentre));
+            return true;
+        case Kind::kRelease:
+            world.input().PointerRelease(world.input().pointer_position());
+            return true;
+        case Kind::kTap:
+            // The finger lifts on the next frame, so the press is dispatched on its own.
+            Tap(world, camera, command);
+            return false;
+        case Kind::kClick: {
+            SceneObject* object = world.Find(command.argument);
+            Button* button = object != nullptr ? object->GetComponent<Button>() : nullptr;
+            if (button == nullptr) {
+                Fail(command.line, "no button '" + command.argument + "'");
+                return false;
+            }
+            world.Click(*button);
+            return true;
         }
-        button->Click();
-    } else if (verb == "capture") {
-        capture_request_ = command.words[0];
+        case Kind::kStopIn:
+        case Kind::kStopNear:
+            StartDrive(world, command);
+            return false;
+        case Kind::kKey:
+            world.input().KeyDown(command.argument);
+            // The key is read in the coming frame; give it that frame before going on.
+            return false;
+        case Kind::kPause:
+            world.Pause(true);
+            world.Pause(false);
+            return true;
+        case Kind::kDump:
+            std::cerr << "loopline: " << path_ << ":" << command.line
+                      << ": dump is written by the simulator (--headless); the window skips it\n";
+            return true;
     }
     return true;
 }
 
-void WindowScript::Fail(const Command& command, const std::string& reason) {
-    std::cerr << "loopline: " << path_ << ":" << command.line << ": " << reason << "\n";
+bool WindowScript::Tap(World& world, const Camera& camera, const ScriptCommand& command) {
+    SceneObject* object = world.Find(command.argument);
+    const Collider* collider = object != nullptr ? object->GetComponent<Collider>() : nullptr;
+    if (collider == nullptr || !object->active_in_hierarchy()) {
+        Fail(command.line, "no active object with a collider named '" + command.argument + "'");
+        return false;
+    }
+    const glm::vec3 centre = object->position() + object->rotation() * collider->center;
+    const std::optional<glm::vec2> point = camera.WorldToScreenPoint(centre);
+    if (!point || point->x < 0.0f || point->y < 0.0f || point->x >= camera.screen_size.x ||
+        point->y >= camera.screen_size.y) {
+        Fail(command.line, "'" + command.argument + "' is not on screen");
+        return false;
+    }
+    world.input().PointerPress(*point);
+    release_next_frame_ = true;
+    return true;
+}
+
+bool WindowScript::StartDrive(World& world, const ScriptCommand& command) {
+    SceneObject* controller = world.Find("PlayerController");
+    player_ = controller != nullptr ? controller->GetComponent<PlayerController>() : nullptr;
+    if (player_ == nullptr || player_->TrainsController == nullptr ||
+        player_->TrainsController->pathCreator == nullptr) {
+        Fail(command.line, "the scene has no train to drive");
+        return false;
+    }
+    SceneObject* target = world.Find(command.argument);
+    if (target == nullptr) {
+        Fail(command.line, "no object '" + command.argument + "'");
+        return false;
+    }
+    Drive drive;
+    drive.target = command.argument;
+    drive.line = command.line;
+    PathMoover& locomotive = *player_->TrainsController;
+    if (command.kind == ScriptCommand::Kind::kStopIn) {
+        if (target->GetComponent<BoxCollider>() == nullptr) {
+            Fail(command.line, "'" + command.argument + "' is not a box zone");
+            return false;
+        }
+        drive.zone = target;
+    } else {
+        drive.near_point = locomotive.pathCreator->ClosestDistance(target->position());
+    }
+    drive.last_distance = locomotive.DistanceTravelled;
+    drive_ = drive;
+    world.input().PointerPress(kViewCentre);
+    return true;
+}
+
+bool WindowScript::WouldStopInside(float ahead) const {
+    const PathMoover& locomotive = *player_->TrainsController;
+    if (drive_->near_point) {
+        const float at = locomotive.DistanceTravelled + ahead;
+        return WrappedGap(at, *drive_->near_point, locomotive.pathCreator->length()) <=
+               kNearTolerance;
+    }
+    if (!InsideZone(*drive_->zone,
+                    locomotive.pathCreator->PointAtDistance(locomotive.DistanceTravelled + ahead)))
+        return false;
+    for (const PathMoover* wagon : locomotive.VagonBox) {
+        if (wagon == nullptr || wagon->MyTransform == nullptr || wagon->pathCreator == nullptr ||
+            !wagon->MyTransform->active_in_hierarchy())
+            continue;
+        if (!InsideZone(*drive_->zone,
+                        wagon->pathCreator->PointAtDistance(wagon->DistanceTravelled + ahead)))
+            return false;
+    }
+    return true;
+}
+
+bool WindowScript::UpdateDrive(World& world) {
+    Drive& drive = *drive_;
+    const PathMoover& locomotive = *player_->TrainsController;
+    drive.driven += std::abs(locomotive.DistanceTravelled - drive.last_distance);
+    drive.last_distance = locomotive.DistanceTravelled;
+    const float speed = -player_->RealSpeed - player_->MinSpeed;
+    const bool standing = player_->RealSpeed == -player_->MinSpeed;
+    if (drive.braking) {
+        if (!standing) return false;
+        if (WouldStopInside(0.0f)) return true;
+        // Came to rest short or long of the target: drive on to the next pass.
+        drive.braking = false;
+        world.input().PointerPress(kViewCentre);
+        return false;
+    }
+    // This frame's steps still run at the throttle before the release reaches the train.
+    const float ahead = speed + BrakeDistance(speed, player_->Tormoz_Koef);
+    const bool inside = WouldStopInside(ahead);
+    if (!inside) drive.left_start = true;
+    if (inside && drive.left_start && speed > 0.0f) {
+        drive.braking = true;
+        world.input().PointerRelease(world.input().pointer_position());
+        return false;
+    }
+    if (drive.driven > 2.0f * locomotive.pathCreator->length()) {
+        world.input().PointerRelease(world.input().pointer_position());
+        Fail(drive.line, "cannot stand in '" + drive.target + "' within two laps");
+    }
+    return false;
+}
+
+void WindowScript::Fail(int line, const std::string& reason) {
+    std::cerr << "loopline: " << path_ << ":" << line << ": " << reason << "\n";
     failed_ = true;
     exit_code_ = 1;
 }

@@ -2,13 +2,20 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
 
+#include "app/Script.h"
+
 namespace loopline {
 
+class Camera;
+class PathMoover;
+class PlayerController;
+class SceneObject;
 class World;
 
 /// A script of the simulator's language played in the window in real time, with one more
@@ -19,29 +26,49 @@ class WindowScript {
     static std::unique_ptr<WindowScript> Load(const std::string& path, std::string& error);
 
     /// Runs the commands that are due at the world's time; false once the script has ended
-    /// (see exit_code()).
-    bool Update(World& world);
+    /// (see exit_code()). Called once per frame, before the world steps.
+    bool Update(World& world, const Camera& camera);
     /// 0 when every command ran, 1 when one failed (the reason is on stderr).
     int exit_code() const { return exit_code_; }
     /// The file a `capture` asked for in this frame, once; empty when none.
     std::string TakeCaptureRequest();
 
   private:
-    struct Command {
-        std::string verb;
-        std::vector<std::string> words;
+    /// A parsed command, or a window capture when `capture_file` is set.
+    struct Step {
+        ScriptCommand command;
+        std::string capture_file;
+    };
+    /// A drive that ends with the train standing where the script wants it.
+    struct Drive {
+        std::string target;
+        SceneObject* zone = nullptr;      ///< stop-in: the zone to stand in
+        std::optional<float> near_point;  ///< stop-near: the locomotive's distance to stop at
+        float driven = 0.0f;              ///< path units since the drive began
+        float last_distance = 0.0f;
+        bool left_start = false;  ///< the train has been somewhere it would not stop, once
+        bool braking = false;
         int line = 0;
     };
 
-    /// Runs one command; false when it has to wait for time to pass.
-    bool Execute(World& world, const Command& command);
-    void Fail(const Command& command, const std::string& reason);
+    /// Runs one step; false when it has to wait for time to pass.
+    bool Execute(World& world, const Camera& camera, const Step& step);
+    bool StartDrive(World& world, const ScriptCommand& command);
+    /// One frame of the running drive; false while it goes on.
+    bool UpdateDrive(World& world);
+    bool WouldStopInside(float brake_distance) const;
+    bool Tap(World& world, const Camera& camera, const ScriptCommand& command);
+    void Fail(int line, const std::string& reason);
 
     std::string path_;
-    std::vector<Command> commands_;
+    std::vector<Step> steps_;
     std::size_t next_ = 0;
     double wait_until_ = -1.0;  ///< world seconds the running wait ends at; negative for none
     bool release_after_wait_ = false;
+    bool release_next_frame_ = false;  ///< a tap lifts its finger on the following frame
+    std::optional<Drive> drive_;
+    PlayerController* player_ = nullptr;
+    std::vector<PathMoover*> cars_;  ///< locomotive first, then the shown wagons
     int exit_code_ = 0;
     bool failed_ = false;
     std::string capture_request_;
