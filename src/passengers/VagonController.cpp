@@ -4,6 +4,8 @@
 
 #include <glm/geometric.hpp>
 
+#include "junctions/BuyNewRailTriggerSC.h"
+#include "junctions/PovorotController.h"
 #include "passengers/PasajirController_SC.h"
 #include "passengers/PassengerType.h"
 #include "passengers/SpotController.h"
@@ -232,9 +234,20 @@ void VagonController::OnTriggerExit(const Collider& other) {
     }
 }
 
-void VagonController::EnterJunction(const SceneObject&) {}
-void VagonController::ExitJunction(const SceneObject&) {}
-void VagonController::ExitPurchaseZone(const SceneObject&) {}
+void VagonController::EnterJunction(const SceneObject& zone) {
+    if (zone.parent() == nullptr) return;
+    if (auto* junction = zone.parent()->GetComponent<PovorotController>())
+        junction->EnterVoid(&object());
+}
+
+void VagonController::ExitJunction(const SceneObject& zone) {
+    if (zone.parent() == nullptr) return;
+    if (auto* junction = zone.parent()->GetComponent<PovorotController>()) junction->ExitVoid();
+}
+
+void VagonController::ExitPurchaseZone(const SceneObject& zone) {
+    if (auto* purchase = zone.GetComponent<BuyNewRailTriggerSC>()) purchase->ExitVoid();
+}
 void VagonController::AskForInterstitial() {}
 
 bool VagonController::Standing() const {

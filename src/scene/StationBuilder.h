@@ -73,10 +73,11 @@ SceneObject& BuildWagonSeats(SceneObject& wagon, const SeatSettings& settings = 
 
 /// The hop and walk numbers of the flying passengers.
 struct FlightSettings {
+    /// With these three the root arrives and the body lands on the same, tenth step.
     float Speed = 0.1f;
     float MooveSpeed = 0.15f;
-    float Start_Speed_Y_Down = 0.45f;
-    float Gravity = 0.1f;
+    float Start_Speed_Y_Down = 0.5f;
+    float Gravity = 0.125f;
     float Zaderjka = 25.0f;
     float DownForse = 0.08f;
     /// The walking target, ahead of the passenger in its own space.

@@ -1,5 +1,7 @@
 #include "train/TrainController.h"
 
+#include "junctions/BuyNewRailTriggerSC.h"
+#include "junctions/PovorotController.h"
 #include "passengers/SpotController.h"
 #include "platform/Collider.h"
 #include "platform/SceneObject.h"
@@ -31,8 +33,15 @@ void TrainController::OnTriggerStay(const Collider& other) {
     }
 }
 
-void TrainController::EnterJunction(const SceneObject&) {}
-void TrainController::EnterPurchaseZone(const SceneObject&) {}
+void TrainController::EnterJunction(const SceneObject& zone) {
+    if (zone.parent() == nullptr) return;
+    if (auto* junction = zone.parent()->GetComponent<PovorotController>())
+        junction->EnterVoid(&object());
+}
+
+void TrainController::EnterPurchaseZone(const SceneObject& zone) {
+    if (auto* purchase = zone.GetComponent<BuyNewRailTriggerSC>()) purchase->EnterVoid();
+}
 void TrainController::OpenUpgradeMenu() {}
 
 bool TrainController::Standing() const {
