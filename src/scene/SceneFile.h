@@ -1,0 +1,83 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "scene/JunctionBuilder.h"
+#include "scene/StationBuilder.h"
+#include "scene/TrainBuilder.h"
+
+namespace loopline {
+
+/// Ten entries per upgrade ladder: entry L - 1 belongs to level L.
+using LadderTable = std::array<int, 10>;
+
+/// The economy's tables: what each ladder level costs and what its card shows.
+struct EconomyData {
+    LadderTable Speed_Cost_Box{};
+    LadderTable Capacity_Cost_Box{};
+    LadderTable Wagons_Cost_Box{};
+    LadderTable Speed_Value_Box{};
+    LadderTable Capacity_Value_Box{};
+    LadderTable Wagons_Value_Box{};
+};
+
+/// The shop stop's zone.
+struct ShopData {
+    glm::vec3 position{0.0f};
+    glm::vec3 size{8.0f, 6.0f, 40.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
+/// A station and, when it is for sale, its purchase point.
+struct StationData {
+    StationSettings settings;
+    std::optional<StationPurchaseSettings> purchase;  ///< the station starts hidden when set
+};
+
+/// A junction and its purchase point.
+struct JunctionData {
+    JunctionSettings settings;
+    JunctionPurchaseSettings purchase;
+};
+
+/// Everything a scene file holds, checked against every limit the game puts on scene data.
+struct SceneData {
+    std::vector<glm::vec3> track;
+    TrainSettings train;
+    glm::vec3 camera_offset{0.0f, 70.0f, -45.0f};
+    float camera_follow_speed = 0.1f;
+    glm::vec3 ground_center{0.0f};
+    glm::vec2 ground_size{1000.0f, 1000.0f};
+    SeatSettings seats;
+    FlightSettings flight;
+    ShopData shop;
+    std::vector<StationData> stations;
+    std::vector<StopSettings> stops;
+    std::vector<JunctionData> junctions;
+    EconomyData economy;
+};
+
+/// A scene file's content, or the one message that says why it was refused.
+struct SceneFileResult {
+    std::optional<SceneData> scene;
+    /// "FILE: /json/path: what is wrong", empty when the scene is good.
+    std::string error;
+};
+
+/// Reads and checks a scene from JSON text; `file_name` only names it in the message.
+SceneFileResult ParseSceneText(std::string_view text, const std::string& file_name);
+
+/// Reads and checks a scene file.
+SceneFileResult ReadSceneFile(const std::string& path);
+
+/// The farthest the locomotive can move in one step: the top speed at the last speed level.
+float MaxStepTravel(const SpeedSettings& speed);
+
+}  // namespace loopline

@@ -1,0 +1,88 @@
+#include "scene/SceneLoader.h"
+
+#include "passengers/VagonController.h"
+#include "platform/Camera.h"
+#include "platform/SceneObject.h"
+#include "platform/TrackPath.h"
+#include "platform/World.h"
+#include "train/PlayerController.h"
+
+namespace loopline {
+namespace {
+
+void BuildWagons(LoadedScene& scene, const SceneData& data, SceneObject* hint_object) {
+    for (SceneObject* wagon : scene.train.wagons) {
+        BuildWagonSeats(*wagon, data.seats);
+        if (auto* vagon = wagon->GetComponent<VagonController>())
+            WireWagonPassengers(*vagon, scene.templates, hint_object);
+    }
+}
+
+void BuildStations(World& world, LoadedScene& scene, const SceneData& data) {
+    for (std::size_t k = 0; k < data.stations.size(); ++k) {
+        const StationData& station = data.stations[k];
+        StationParts parts = BuildStation(world, station.settings);
+        parts.zone->set_name("Zagruzka_" + std::to_string(k + 1));
+        if (station.purchase) {
+            // A station for sale stays hidden until its purchase point shows it.
+            parts.root->SetActive(false);
+            StationPurchaseSettings settings = *station.purchase;
+            settings.name = "NewSpotOpen_" + std::to_string(settings.Index);
+            scene.station_purchases.push_back(
+                BuildStationPurchase(world, settings, scene.train.player, parts.root));
+        }
+        scene.stations.push_back(parts);
+    }
+}
+
+void BuildJunctions(World& world, LoadedScene& scene, const SceneData& data) {
+    for (const JunctionData& junction : data.junctions) {
+        JunctionSettings settings = junction.settings;
+        settings.name = "Povorot";
+        const JunctionWiring wiring{nullptr, nullptr, scene.train.player, nullptr};
+        JunctionParts parts = BuildJunction(world, settings, wiring);
+        JunctionPurchaseSettings purchase = junction.purchase;
+        purchase.name = "BuyNewRail";
+        JunctionPurchaseParts bought =
+            BuildJunctionPurchase(world, purchase, *parts.junction, nullptr);
+        const std::string index = std::to_string(settings.Index);
+        bought.zone->set_name("BuyNewRailTrigger_" + index);
+        bought.tap_target->set_name("BuyNewRailTriggerPanel_" + index);
+        scene.junctions.push_back(parts);
+        scene.junction_purchases.push_back(bought);
+    }
+}
+
+}  // namespace
+
+LoadedScene BuildScene(World& world, const SceneData& data) {
+    LoadedScene scene;
+    scene.data = data;
+    scene.track = &BuildTrackPath(world, data.track);
+    scene.train = BuildTrain(world, *scene.track, data.train);
+    scene.camera =
+        &BuildCamera(world, *scene.train.locomotive, data.camera_offset, data.camera_follow_speed);
+    scene.train.player->MainCamera = scene.camera;
+    scene.ground = &BuildGround(world, data.ground_center, data.ground_size);
+    scene.shop = &BuildTriggerZone(world, nullptr, "Shop", "Shop_Trigger", data.shop.position,
+                                   data.shop.size, data.shop.rotation);
+    scene.templates = BuildPassengerTemplates(world, data.flight, nullptr);
+    BuildWagons(scene, data, nullptr);
+    BuildStations(world, scene, data);
+    for (const StopSettings& stop : data.stops)
+        scene.stops.push_back(BuildUnloadingStop(world, stop));
+    BuildJunctions(world, scene, data);
+    return scene;
+}
+
+std::optional<LoadedScene> LoadScene(World& world, const std::string& path, std::string& error) {
+    SceneFileResult file = ReadSceneFile(path);
+    if (!file.scene) {
+        error = file.error;
+        return std::nullopt;
+    }
+    error.clear();
+    return BuildScene(world, *file.scene);
+}
+
+}  // namespace loopline
