@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "game/GameController.h"
 #include "platform/Animator.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
@@ -78,7 +79,9 @@ void PasajirController_SC::WalkStep() {
     if (Y_Transform->local_position().y < kRemoveHeight) world().Destroy(object());
 }
 
-void PasajirController_SC::SelectionTick() {}
+void PasajirController_SC::SelectionTick() {
+    if (GC != nullptr) GC->LowVibr();
+}
 
 void PasajirController_SC::RemapReferences(const CloneMap& map) {
     map.Remap(EndPosition);

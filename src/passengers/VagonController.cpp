@@ -4,6 +4,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "game/GameController.h"
 #include "junctions/BuyNewRailTriggerSC.h"
 #include "junctions/PovorotController.h"
 #include "passengers/PasajirController_SC.h"
@@ -162,7 +163,9 @@ SceneObject& VagonController::DropOffSpot() {
     return *place->child(static_cast<std::size_t>(k));
 }
 
-void VagonController::PayFare(const std::string&) {}
+void VagonController::PayFare(const std::string& figure_name) {
+    if (GC != nullptr) GC->PassajireSend(figure_name, VipBool);
+}
 
 void VagonController::LaunchPassenger(int type, glm::vec3 start, SceneObject& target,
                                       bool boarding) {
@@ -248,7 +251,9 @@ void VagonController::ExitJunction(const SceneObject& zone) {
 void VagonController::ExitPurchaseZone(const SceneObject& zone) {
     if (auto* purchase = zone.GetComponent<BuyNewRailTriggerSC>()) purchase->ExitVoid();
 }
-void VagonController::AskForInterstitial() {}
+void VagonController::AskForInterstitial() {
+    if (GC != nullptr) GC->InterShow();
+}
 
 bool VagonController::Standing() const {
     return PC != nullptr && PC->RealSpeed == -PC->MinSpeed;

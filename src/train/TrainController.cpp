@@ -1,5 +1,6 @@
 #include "train/TrainController.h"
 
+#include "game/GameController.h"
 #include "junctions/BuyNewRailTriggerSC.h"
 #include "junctions/PovorotController.h"
 #include "passengers/SpotController.h"
@@ -42,7 +43,9 @@ void TrainController::EnterJunction(const SceneObject& zone) {
 void TrainController::EnterPurchaseZone(const SceneObject& zone) {
     if (auto* purchase = zone.GetComponent<BuyNewRailTriggerSC>()) purchase->EnterVoid();
 }
-void TrainController::OpenUpgradeMenu() {}
+void TrainController::OpenUpgradeMenu() {
+    if (GC != nullptr) GC->OpenUpgradeMenu();
+}
 
 bool TrainController::Standing() const {
     return PC != nullptr && PC->RealSpeed == -PC->MinSpeed;
