@@ -1,5 +1,6 @@
 #include "train/PlayerController.h"
 
+#include "game/GameController.h"
 #include "passengers/VagonController.h"
 #include "platform/Animator.h"
 #include "platform/ParticleEffect.h"
@@ -33,6 +34,8 @@ void PlayerController::Accelerate() {
         if (animator != nullptr && animator->object().active_in_hierarchy())
             animator->SetBool("Move", true);
     }
+    if (GC != nullptr && GC->UpgradeMenu != nullptr && GC->UpgradeMenu->active_self())
+        GC->CloseUpgradeMenu();
     // After the menu: a press that closes it must leave the flag clear.
     UpgradeClose = false;
     if (TrainGolovaAnim != nullptr) TrainGolovaAnim->SetBool("Active", true);
@@ -88,6 +91,7 @@ void PlayerController::StopVibro() {
 
 Routine PlayerController::VibrIE() {
     for (;;) {
+        if (GC != nullptr) GC->LowVibr();
         co_await WaitForSeconds(0.25);
     }
 }
