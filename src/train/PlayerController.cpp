@@ -1,8 +1,15 @@
 #include "train/PlayerController.h"
 
+#include <string>
+
 #include "game/GameController.h"
+#include "junctions/BuyNewRailTriggerSC.h"
+#include "junctions/CostSC.h"
+#include "junctions/OpenStationContoller.h"
+#include "junctions/PovorotController.h"
 #include "passengers/VagonController.h"
 #include "platform/Animator.h"
+#include "platform/Collider.h"
 #include "platform/ParticleEffect.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
@@ -21,7 +28,42 @@ void PlayerController::PressDispatch() {
     ray = MainCamera->ScreenPointToRay(world().input().pointer_position());
     hit = world().collision().RayCast(ray);
     if (!hit) return;
-    Accelerate();
+    SceneObject& target = hit->collider->object();
+    const std::string& tag = target.tag();
+    if (tag == "NewSpotOpen" || tag == "BuyNewRailTriggerPanel") {
+        const CostSC* price = target.GetComponent<CostSC>();
+        if (price == nullptr || GC == nullptr) return;
+        const int cost = price->Cost;
+        if (Money < static_cast<float>(cost)) {
+            GC->LowVibr();
+            SceneObject* shortfall =
+                tag == "NewSpotOpen" && target.child_count() > 0 ? target.child(0) : nullptr;
+            Animator* shake = shortfall != nullptr ? shortfall->GetComponent<Animator>() : nullptr;
+            if (shake != nullptr) shake->SetBool("Active", true);
+            return;
+        }
+        // The purchase point does its work before the wallet is debited.
+        if (tag == "NewSpotOpen") {
+            auto* station = target.GetComponent<OpenStationContoller>();
+            if (station == nullptr) return;
+            station->BuyVoid();
+        } else {
+            SceneObject* holder = target.parent() != nullptr ? target.parent()->parent() : nullptr;
+            SceneObject* zone =
+                holder != nullptr && holder->child_count() > 5 ? holder->child(5) : nullptr;
+            auto* junction = zone != nullptr ? zone->GetComponent<BuyNewRailTriggerSC>() : nullptr;
+            if (junction == nullptr) return;
+            junction->BuyVoid();
+        }
+        GC->MoneyMinis(cost);
+        GC->HighVibr();
+    } else if (tag == "Povorot") {
+        if (auto* junction = target.GetComponent<PovorotController>()) junction->TapVoid();
+        // Given whether or not the junction switched.
+        if (GC != nullptr) GC->LowVibr();
+    } else {
+        Accelerate();
+    }
 }
 
 void PlayerController::Accelerate() {
