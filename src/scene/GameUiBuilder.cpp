@@ -1,0 +1,324 @@
+#include "scene/GameUiBuilder.h"
+
+#include "ads/AdsManager.h"
+#include "game/GameController.h"
+#include "passengers/VagonController.h"
+#include "platform/Animator.h"
+#include "platform/Button.h"
+#include "platform/Image.h"
+#include "platform/SceneObject.h"
+#include "platform/Text.h"
+#include "platform/World.h"
+#include "platform/WorldSprite.h"
+#include "train/PlayerController.h"
+#include "train/TrainController.h"
+
+namespace loopline {
+
+namespace {
+
+constexpr UiRect kFullScreen{0.0f, 0.0f, 1080.0f, 1920.0f};
+constexpr float kCardX = 90.0f;
+constexpr float kCardWidth = 900.0f;
+constexpr float kCardHeight = 300.0f;
+constexpr float kFirstCardY = 560.0f;
+constexpr float kCardGap = 330.0f;
+constexpr glm::vec4 kPanelColor{0.12f, 0.14f, 0.2f, 0.92f};
+constexpr glm::vec4 kCardColor{0.22f, 0.26f, 0.36f, 1.0f};
+constexpr glm::vec4 kVipColor{0.55f, 0.42f, 0.12f, 1.0f};
+
+Text& AddText(SceneObject& parent, const std::string& name, const std::string& text, UiRect rect,
+              float font_size = 48.0f) {
+    auto& label = parent.AddChild(name).AddComponent<Text>();
+    label.text = text;
+    label.rect = rect;
+    label.font_size = font_size;
+    return label;
+}
+
+Image& AddPanel(SceneObject& object, const std::string& picture, UiRect rect, glm::vec4 color,
+                bool blocks_pointer) {
+    auto& image = object.AddComponent<Image>();
+    image.picture = picture;
+    image.rect = rect;
+    image.color = color;
+    image.blocks_pointer = blocks_pointer;
+    return image;
+}
+
+/// A button named after what it calls, with its picture and a caption.
+Button& AddButton(SceneObject& parent, const std::string& name, const std::string& caption,
+                  UiRect rect, std::vector<ButtonAction> actions) {
+    SceneObject& object = parent.AddChild(name);
+    AddPanel(object, kButtonUsualPicture, rect, glm::vec4(1.0f), false);
+    auto& button = object.AddComponent<Button>();
+    button.rect = rect;
+    button.on_click = std::move(actions);
+    AddText(object, "Caption", caption, rect, 40.0f);
+    return button;
+}
+
+ButtonAction Call(SceneObject& target, const std::string& operation, std::string argument = {}) {
+    return ButtonAction{&target, operation, std::move(argument)};
+}
+
+UiRect CardRect(int card) {
+    return UiRect{kCardX, kFirstCardY + kCardGap * static_cast<float>(card), kCardWidth,
+                  kCardHeight};
+}
+
+/// The labels of one card slot, laid out inside the card's rect.
+CardLabels AddCardLabels(SceneObject& parent, UiRect card) {
+    const float x = card.x;
+    const float y = card.y;
+    CardLabels labels;
+    labels.level = &AddText(parent, "LvlText", "LVL 1", {x + 30.0f, y + 90.0f, 300.0f, 60.0f});
+    labels.current_value =
+        &AddText(parent, "CurrentValue", "-", {x + 30.0f, y + 170.0f, 200.0f, 70.0f});
+    labels.next_value = &AddText(parent, "NextValue", "-", {x + 280.0f, y + 170.0f, 200.0f, 70.0f});
+    const UiRect price{x + 560.0f, y + 200.0f, 300.0f, 60.0f};
+    labels.cost = &AddText(parent, "CostText", "0", price, 40.0f);
+    labels.cost_1000 = &AddText(parent, "CostText_1000", "0.0K", price, 40.0f);
+    labels.cost_1000->object().SetActive(false);
+    return labels;
+}
+
+/// A card with its title, its buy button bound to the purchase, and (for all but the wagon
+/// card, whose faces carry their own) its labels.
+SceneObject& AddCard(SceneObject& menu, const std::string& name, const std::string& title, int card,
+                     GameController& game, const std::string& ladder, GameUiParts& parts) {
+    SceneObject& object = menu.AddChild(name);
+    const UiRect rect = CardRect(card);
+    AddPanel(object, "Card", rect, kCardColor, true);
+    AddText(object, "Title", title, {rect.x + 30.0f, rect.y + 20.0f, 500.0f, 60.0f});
+    Button& buy = AddButton(object, "Upgrade_" + ladder, "UPGRADE",
+                            {rect.x + 560.0f, rect.y + 60.0f, 300.0f, 130.0f},
+                            {Call(game.object(), "UpgradeVoid", ladder)});
+    parts.upgrade_buttons[static_cast<std::size_t>(card)] = &buy;
+    parts.upgrade_images[static_cast<std::size_t>(card)] = buy.object().GetComponent<Image>();
+    return object;
+}
+
+void AddFullCard(SceneObject& menu, const std::string& name, const std::string& title, int card) {
+    SceneObject& object = menu.AddChild(name);
+    const UiRect rect = CardRect(card);
+    AddPanel(object, "CardFull", rect, kCardColor, true);
+    AddText(object, "Title", title, {rect.x + 30.0f, rect.y + 20.0f, 500.0f, 60.0f});
+    AddText(object, "Max", "MAX", {rect.x + 560.0f, rect.y + 100.0f, 300.0f, 100.0f}, 64.0f);
+    object.SetActive(false);
+}
+
+void BuildUpgradeMenu(SceneObject& canvas, GameController& game, GameUiParts& parts) {
+    SceneObject& menu = canvas.AddChild("UpgradeMenu");
+    AddPanel(menu, "Panel", {60.0f, 420.0f, 960.0f, 1400.0f}, kPanelColor, true);
+    AddText(menu, "Title", "UPGRADES", {90.0f, 450.0f, 600.0f, 80.0f}, 64.0f);
+    parts.upgrade_menu = &menu;
+
+    SceneObject& speed = AddCard(menu, "SpeedCard", "SPEED", 0, game, "Speed", parts);
+    parts.cards[0] = AddCardLabels(speed, CardRect(0));
+    SceneObject& capacity = AddCard(menu, "CapacityCard", "CAPACITY", 1, game, "Capacity", parts);
+    parts.cards[1] = AddCardLabels(capacity, CardRect(1));
+    SceneObject& wagons = AddCard(menu, "WagonsCard", "WAGONS", 2, game, "Wagons", parts);
+    SceneObject& usual = wagons.AddChild("UsualCard");
+    parts.cards[2] = AddCardLabels(usual, CardRect(2));
+    SceneObject& vip = wagons.AddChild("VipCard");
+    AddText(vip, "VipTitle", "VIP", {kCardX + 300.0f, CardRect(2).y + 20.0f, 200.0f, 60.0f}).color =
+        kVipColor * 1.6f;
+    parts.cards[3] = AddCardLabels(vip, CardRect(2));
+    // Until a wagon has turned VIP the face shows no count of VIP wagons.
+    parts.cards[3].current_value->text = "0";
+    vip.SetActive(false);
+    parts.usual_card = &usual;
+    parts.vip_card = &vip;
+
+    AddFullCard(menu, "SpeedFullCard", "SPEED", 0);
+    AddFullCard(menu, "CapacityFullCard", "CAPACITY", 1);
+    AddFullCard(menu, "WagonsFullCard", "WAGONS", 2);
+    // After the six cards, so their child indices stay those the game reaches them by.
+    AddButton(menu, "CloseUpgradeMenu", "X", {900.0f, 440.0f, 100.0f, 100.0f},
+              {Call(game.object(), "CloseUpgradeMenu")});
+    menu.SetActive(false);
+}
+
+void BuildSettings(SceneObject& canvas, GameController& game, GameUiParts& parts) {
+    SceneObject& gc = game.object();
+    AddButton(canvas, "SettingsOpen", "=", {960.0f, 60.0f, 100.0f, 100.0f},
+              {Call(gc, "SettingsOpen")});
+    SceneObject& menu = canvas.AddChild("SettingsMenu");
+    AddPanel(menu, "Panel", {140.0f, 560.0f, 800.0f, 800.0f}, kPanelColor, true);
+    AddText(menu, "Title", "SETTINGS", {180.0f, 590.0f, 600.0f, 80.0f}, 64.0f);
+    AddButton(menu, "SettingsClose", "X", {840.0f, 580.0f, 80.0f, 80.0f},
+              {Call(gc, "SettingsClose")});
+    // Each switch-on control lies beneath its off-control, which hides while the setting is off.
+    const UiRect sound{240.0f, 720.0f, 600.0f, 140.0f};
+    parts.sound_on_button =
+        &AddButton(menu, "SoundOn", "SOUND: OFF", sound, {Call(gc, "SoundOn")}).object();
+    parts.sound_off_button =
+        &AddButton(menu, "SoundOff", "SOUND: ON", sound, {Call(gc, "SoundOff")}).object();
+    const UiRect vibration{240.0f, 900.0f, 600.0f, 140.0f};
+    parts.vibration_on_button =
+        &AddButton(menu, "VibrationOn", "VIBRATION: OFF", vibration, {Call(gc, "VibrationOn")})
+             .object();
+    parts.vibration_off_button =
+        &AddButton(menu, "VibrationOff", "VIBRATION: ON", vibration, {Call(gc, "VibrationOff")})
+             .object();
+    AddButton(menu, "AgreementOff", "WITHDRAW CONSENT", {240.0f, 1100.0f, 600.0f, 120.0f},
+              {Call(gc, "AgreementOff")});
+    menu.SetActive(false);
+    parts.settings_menu = &menu;
+}
+
+void BuildTutorial(SceneObject& canvas, GameController& game, GameUiParts& parts) {
+    SceneObject& blocker = canvas.AddChild("UI_Obuch_Blocker");
+    AddPanel(blocker, "Blocker", kFullScreen, glm::vec4(0.0f, 0.0f, 0.0f, 0.35f), true);
+    blocker.SetActive(false);
+    parts.tutorial_blocker = &blocker;
+
+    SceneObject& hint = canvas.AddChild("ObuchObject");
+    const char* stages[] = {
+        "Stop at the station to board passengers",
+        "Carry them to the stop of their number",
+        "Stop in the shop to upgrade",
+        "Buy more seats",
+    };
+    for (int k = 0; k < 4; ++k) {
+        SceneObject& stage = hint.AddChild("ObuchStage_" + std::to_string(k));
+        AddPanel(stage, "Hint", {90.0f, 220.0f, 900.0f, 160.0f}, kPanelColor, false);
+        AddText(stage, "HintText", stages[k], {120.0f, 250.0f, 840.0f, 100.0f});
+        stage.SetActive(k == 0);
+    }
+    hint.SetActive(false);
+    parts.hint = &hint;
+
+    // Over the blocker, on the capacity card's buy button. Once the first capacity level is
+    // bought the guide has nothing left to say, so the button also takes itself and the hint away.
+    const UiRect capacity_buy{CardRect(1).x + 560.0f, CardRect(1).y + 60.0f, 300.0f, 130.0f};
+    SceneObject& guide = canvas.AddChild("BuyButton_Obuch");
+    AddPanel(guide, kButtonUsualPicture, capacity_buy, glm::vec4(1.0f), false);
+    auto& buy = guide.AddComponent<Button>();
+    buy.rect = capacity_buy;
+    buy.on_click = {Call(game.object(), "UpgradeVoid", "Capacity"),
+                    ButtonAction{&guide, "SetActive", "false"},
+                    ButtonAction{&hint, "SetActive", "false"}};
+    AddText(guide, "Caption", "UPGRADE", capacity_buy, 40.0f);
+    guide.SetActive(false);
+    parts.guide_button = &guide;
+}
+
+void BuildLoadingScreen(SceneObject& canvas, GameController& game, GameUiParts& parts) {
+    SceneObject& screen = canvas.AddChild("LoadingScreen");
+    AddPanel(screen, "Loading", kFullScreen, glm::vec4(0.08f, 0.1f, 0.16f, 1.0f), true);
+    auto& animator = screen.AddComponent<Animator>();
+    animator.clips.push_back(AnimatorClip{"Loading", "Active", true, 1.0f, ""});
+    AddText(screen, "Title", "LOOPLINE", {140.0f, 600.0f, 800.0f, 160.0f}, 120.0f);
+    AddText(screen, "ConsentText", "We use your data as our privacy policy says.",
+            {140.0f, 1100.0f, 800.0f, 120.0f}, 40.0f);
+    AddButton(screen, "AgreementOn", "ACCEPT", {240.0f, 1300.0f, 600.0f, 160.0f},
+              {Call(game.object(), "AgreementOn")});
+    AddButton(screen, "PrivacyPolicy", "PRIVACY POLICY", {240.0f, 1500.0f, 600.0f, 100.0f},
+              {Call(game.object(), "PrivacyPolicy")});
+    parts.loading_screen = &screen;
+    parts.loading_animator = &animator;
+}
+
+void BuildMarkers(World& world, const std::vector<MapMarkerSettings>& markers, GameUiParts& parts) {
+    for (std::size_t i = 0; i < markers.size(); ++i) {
+        SceneObject& marker = world.CreateObject("MapMarker_" + std::to_string(i + 1));
+        marker.SetPosition(markers[i].position);
+        auto& sprite = marker.AddComponent<WorldSprite>();
+        sprite.picture = kMarkerLockPicture;
+        sprite.label = std::to_string(markers[i].price);
+        parts.markers.push_back(&sprite);
+    }
+}
+
+void WireGame(GameController& game, PlayerController& player,
+              const std::vector<SpotController*>& stations, const GameUiSettings& settings,
+              const GameUiParts& parts) {
+    game.PC = &player;
+    game.MessagePanel = parts.message_panel;
+    game.SettingsMenu = parts.settings_menu;
+    game.Sound_Off_Button = parts.sound_off_button;
+    game.Vibration_Off_Button = parts.vibration_off_button;
+    game.LoadingMenu = parts.loading_animator;
+    game.MoneyText = parts.money_text;
+    game.ObuchObject = parts.hint;
+    game.UI_Obuch_Blocker = parts.tutorial_blocker;
+    game.BuyButton_Obuch = parts.guide_button;
+    game.UpgradeButtons_Image.assign(parts.upgrade_images.begin(), parts.upgrade_images.end());
+    game.UpgradeButtons_Buttons.assign(parts.upgrade_buttons.begin(), parts.upgrade_buttons.end());
+    game.UsualButtonSpite_Upgrade = kButtonUsualPicture;
+    game.LockButtonSpite_Upgrade = kButtonLockPicture;
+    for (const CardLabels& card : parts.cards) {
+        game.UpgradeLvlText_Box.push_back(card.level);
+        game.Curent_Value_Text_Box.push_back(card.current_value);
+        game.Next_Value_Text_Box.push_back(card.next_value);
+        game.Upgrade_Cost_Text_Box.push_back(card.cost);
+        game.Upgrade_Cost_Text_Box_1000.push_back(card.cost_1000);
+    }
+    game.UsualCard = parts.usual_card;
+    game.VipCard = parts.vip_card;
+    const UpgradeTables& tables = settings.tables;
+    game.Speed_Value_Box = tables.Speed_Value_Box;
+    game.Capacity_Value_Box = tables.Capacity_Value_Box;
+    game.Wagons_Value_Box = tables.Wagons_Value_Box;
+    game.Speed_Cost_Box = tables.Speed_Cost_Box;
+    game.Capacity_Cost_Box = tables.Capacity_Cost_Box;
+    game.Wagons_Cost_Box = tables.Wagons_Cost_Box;
+    game.SpotControllerBox = stations;
+    game.MapButtons_Sprite_Box = parts.markers;
+    for (const MapMarkerSettings& marker : settings.markers)
+        game.MapButtons_Cost_Box.push_back(marker.price);
+    game.MapButton_Unlock_Sprite = kMarkerUnlockPicture;
+    game.MapButton_Lock_Sprite = kMarkerLockPicture;
+    game.UpgradeMenu = parts.upgrade_menu;
+
+    player.GC = &game;
+    for (VagonController* wagon : player.VagonBox) {
+        wagon->GC = &game;
+        wagon->ObuchObject = parts.hint;
+        if (wagon->TC != nullptr) wagon->TC->GC = &game;
+    }
+}
+
+}  // namespace
+
+GameUiParts BuildGameUi(World& world, PlayerController& player,
+                        const std::vector<SpotController*>& stations,
+                        const GameUiSettings& settings) {
+    GameUiParts parts;
+    parts.root = &world.CreateObject("GameController");
+    parts.game = &parts.root->AddComponent<GameController>();
+    parts.ads = &parts.root->AddComponent<AdsManager>();
+    parts.ads->reward_ad_placement = "shop";
+    parts.game->ADS_SC = parts.ads;
+
+    SceneObject& canvas = world.CreateObject("Canvas");
+    parts.canvas = &canvas;
+    SceneObject& money = canvas.AddChild("Money");
+    AddPanel(money, "MoneyPanel", {340.0f, 50.0f, 400.0f, 120.0f}, kPanelColor, true);
+    parts.money_text = &AddText(money, "MoneyText", "0", {380.0f, 60.0f, 320.0f, 100.0f}, 72.0f);
+
+    BuildUpgradeMenu(canvas, *parts.game, parts);
+    BuildSettings(canvas, *parts.game, parts);
+
+    SceneObject& message = canvas.AddChild("MessagePanel");
+    AddPanel(message, "Panel", {140.0f, 800.0f, 800.0f, 320.0f}, kPanelColor, true);
+    parts.game->MessageText =
+        &AddText(message, "MessageText", "", {180.0f, 840.0f, 720.0f, 240.0f});
+    message.SetActive(false);
+    parts.message_panel = &message;
+    SceneObject& ui_blocker = canvas.AddChild("UI_Blocker");
+    AddPanel(ui_blocker, "Blocker", kFullScreen, glm::vec4(0.0f, 0.0f, 0.0f, 0.5f), true);
+    ui_blocker.SetActive(false);
+    parts.game->UI_Blocker = &ui_blocker;
+    parts.game->Rasvet = &world.CreateObject("Rasvet");
+
+    BuildTutorial(canvas, *parts.game, parts);
+    BuildLoadingScreen(canvas, *parts.game, parts);
+    BuildMarkers(world, settings.markers, parts);
+    WireGame(*parts.game, player, stations, settings, parts);
+    return parts;
+}
+
+}  // namespace loopline
