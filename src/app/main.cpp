@@ -1,68 +1,198 @@
 #include <charconv>
 #include <cstdio>
-#include <cstring>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/TrackPath.h"
+#include "app/Autoplay.h"
+#include "app/BalanceReport.h"
+#include "app/Script.h"
+#include "app/Simulator.h"
+#include "app/StateDump.h"
 #include "platform/World.h"
-#include "scene/TrainBuilder.h"
 #include "train/PathMoover.h"
 #include "train/PlayerController.h"
+#ifdef LOOPLINE_HAS_DESKTOP
+#include "app/desktop/DesktopApp.h"
+#endif
 
 namespace {
 
 using namespace loopline;
 
-void PrintUsage() {
-    std::cerr << "usage: loopline --headless [--seconds N]\n";
+constexpr const char* kUsage =
+    "usage: loopline [--scene FILE] [--data-dir DIR] [--seed N] [--script FILE]\n"
+    "       loopline --headless [--scene FILE] [--data-dir DIR] [--seed N] [--script FILE|-]\n"
+    "                [--dump FILE]\n"
+    "       loopline --headless --autoplay MINUTES --report DIR [--scene FILE] [--seed N]\n"
+    "       loopline --headless --seconds N\n";
+
+struct Options {
+    bool headless = false;
+    bool seed_given = false;
+    SimulatorOptions sim;
+    std::string script;
+    std::string dump;
+    double autoplay_minutes = 0.0;
+    std::string report_dir;
+    int seconds = 0;  ///< the short drive demo
+};
+
+template <class T>
+bool ParseNumber(std::string_view text, T& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
 }
 
-/// A loop of track, the train, a camera and the ground: hold the throttle for the first half,
-/// release, and print the locomotive's distance and speed once per simulated second.
-int RunHeadlessDrive(int seconds) {
-    World world;
-    TrackPath& path =
-        BuildTrackPath(world, {{100, 0, 100}, {400, 0, 100}, {400, 0, 400}, {100, 0, 400}});
-    TrainParts train = BuildTrain(world, path);
-    train.player->MainCamera = &BuildCamera(world, *train.locomotive);
-    BuildGround(world, {250, 0, 250}, {1000, 1000});
-    world.Tick();
-    // A press in the middle of the view lands on the ground and drives.
-    world.input().PointerPress({540, 960});
-    const int steps_per_second = static_cast<int>(1000000 / kFixedStep);
+/// Reads the command line; returns the reason when it is wrong.
+std::string ParseOptions(const std::vector<std::string_view>& args, Options& options) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg == "--headless") {
+            options.headless = true;
+            continue;
+        }
+        const bool has_value = i + 1 < args.size();
+        const std::string_view value = has_value ? args[i + 1] : std::string_view();
+        if (arg == "--scene" || arg == "--data-dir" || arg == "--script" || arg == "--dump" ||
+            arg == "--report") {
+            if (!has_value || value.empty()) return std::string(arg) + " needs a value";
+            const std::string v(value);
+            if (arg == "--scene") options.sim.scene_path = v;
+            if (arg == "--data-dir") options.sim.data_dir = v;
+            if (arg == "--script") options.script = v;
+            if (arg == "--dump") options.dump = v;
+            if (arg == "--report") options.report_dir = v;
+        } else if (arg == "--seed") {
+            if (!has_value || !ParseNumber(value, options.sim.seed))
+                return "--seed needs a whole number";
+            options.seed_given = true;
+        } else if (arg == "--autoplay") {
+            if (!has_value || !ParseNumber(value, options.autoplay_minutes) ||
+                !(options.autoplay_minutes > 0.0) || options.autoplay_minutes > 6000.0)
+                return "--autoplay needs a number of minutes above 0, at most 6000";
+        } else if (arg == "--seconds") {
+            if (!has_value || !ParseNumber(value, options.seconds) || options.seconds <= 0 ||
+                options.seconds > 360000)
+                return "--seconds needs a whole number of seconds from 1 to 360000";
+        } else {
+            return "unknown argument \"" + std::string(arg) + "\"";
+        }
+        ++i;
+    }
+    if (!options.headless && (!options.dump.empty() || options.autoplay_minutes > 0.0 ||
+                              options.seconds > 0 || options.script == "-"))
+        return "--dump, --autoplay, --seconds and a script on stdin need --headless";
+    if (options.autoplay_minutes > 0.0 && options.report_dir.empty())
+        return "--autoplay needs --report DIR";
+    if (options.autoplay_minutes > 0.0 && !options.script.empty())
+        return "--autoplay and --script cannot go together";
+    return {};
+}
+
+bool ReadText(const std::string& path, std::string& text) {
+    std::ostringstream out;
+    if (path == "-") {
+        out << std::cin.rdbuf();
+    } else {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return false;
+        out << in.rdbuf();
+    }
+    text = out.str();
+    return true;
+}
+
+/// Holds the throttle for the first half and prints the locomotive once per simulated second.
+int RunDrive(Simulator& sim, int seconds) {
+    const auto point = sim.DrivePoint();
+    if (point) sim.Press(*point);
     for (int second = 1; second <= seconds; ++second) {
-        if (second == seconds / 2 + 1) world.input().PointerRelease({540, 960});
-        for (int s = 0; s < steps_per_second; ++s)
-            world.Tick();
+        if (second == seconds / 2 + 1) sim.Release();
+        sim.Wait(1.0);
         std::printf("t=%d distance=%.3f RealSpeed=%.4f\n", second,
-                    train.locomotive_mover->DistanceTravelled, train.player->RealSpeed);
+                    sim.scene().train.locomotive_mover->DistanceTravelled,
+                    sim.scene().train.player->RealSpeed);
     }
     return 0;
 }
 
-bool ParseInt(std::string_view text, int& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
+int RunHeadless(const Options& options) {
+    std::vector<ScriptCommand> commands;
+    if (!options.script.empty()) {
+        std::string text;
+        if (!ReadText(options.script, text)) {
+            std::cerr << "loopline: " << options.script << ": cannot be read\n";
+            return 2;
+        }
+        ParsedScript script = ParseScript(text);
+        if (!script.error.empty()) {
+            std::cerr << "loopline: " << options.script << ": " << script.error << "\n";
+            return 2;
+        }
+        commands = std::move(script.commands);
+    }
+    SimulatorOptions sim_options = options.sim;
+    sim_options.log_out = &std::cout;
+    std::string error;
+    auto sim = Simulator::Create(sim_options, error);
+    if (!sim) {
+        std::cerr << "loopline: " << error << "\n";
+        return 1;
+    }
+    if (options.seconds > 0) return RunDrive(*sim, options.seconds);
+    int status = 0;
+    if (options.autoplay_minutes > 0.0) {
+        Autoplay autoplay(*sim);
+        error = autoplay.Play(options.autoplay_minutes * 60.0);
+        if (error.empty()) error = WriteBalanceReport(options.report_dir, autoplay.samples());
+    } else {
+        error = sim->RunScript(commands);
+        if (!error.empty()) error = options.script + ": " + error;
+    }
+    if (!error.empty()) {
+        std::cerr << "loopline: " << error << "\n";
+        status = 1;
+    }
+    // The run ends as a closed window does: with the pause notice, which saves the store.
+    sim->world().Pause(true);
+    if (!options.dump.empty()) {
+        if (std::string dump_error = WriteStateDump(sim->world(), sim->scene(), options.dump);
+            !dump_error.empty()) {
+            std::cerr << "loopline: " << dump_error << "\n";
+            status = 1;
+        }
+    }
+    std::cout.flush();
+    return status;
+}
+
+int RunWindow(const Options& options) {
+#ifdef LOOPLINE_HAS_DESKTOP
+    DesktopOptions desktop;
+    desktop.scene_path = options.sim.scene_path;
+    desktop.data_dir = options.sim.data_dir;
+    desktop.seed = options.seed_given ? options.sim.seed : 0;
+    desktop.script_path = options.script;
+    return RunDesktop(desktop);
+#else
+    Options headless = options;
+    headless.seconds = 10;
+    return RunHeadless(headless);
+#endif
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string_view> args(argv + 1, argv + argc);
-    int seconds = 10;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--headless") continue;
-        if (args[i] == "--seconds" && i + 1 < args.size() && ParseInt(args[i + 1], seconds) &&
-            seconds > 0) {
-            ++i;
-            continue;
-        }
-        std::cerr << "loopline: bad argument \"" << args[i] << "\"\n";
-        PrintUsage();
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    Options options;
+    if (const std::string error = ParseOptions(args, options); !error.empty()) {
+        std::cerr << "loopline: " << error << "\n" << kUsage;
         return 2;
     }
-    return RunHeadlessDrive(seconds);
+    return options.headless ? RunHeadless(options) : RunWindow(options);
 }

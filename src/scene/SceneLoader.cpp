@@ -1,21 +1,43 @@
 #include "scene/SceneLoader.h"
 
+#include "ads/AdsManager.h"
 #include "passengers/VagonController.h"
 #include "platform/Camera.h"
 #include "platform/SceneObject.h"
 #include "platform/TrackPath.h"
 #include "platform/World.h"
+#include "scene/GameUiBuilder.h"
 #include "train/PlayerController.h"
 
 namespace loopline {
 namespace {
 
-void BuildWagons(LoadedScene& scene, const SceneData& data, SceneObject* hint_object) {
-    for (SceneObject* wagon : scene.train.wagons) {
-        BuildWagonSeats(*wagon, data.seats);
+void WireWagons(LoadedScene& scene, SceneObject* hint_object) {
+    for (SceneObject* wagon : scene.train.wagons)
         if (auto* vagon = wagon->GetComponent<VagonController>())
             WireWagonPassengers(*vagon, scene.templates, hint_object);
-    }
+}
+
+std::vector<int> Table(const LadderTable& table) {
+    return {table.begin(), table.end()};
+}
+
+/// The controller and its UI, with a map marker on every purchase point.
+GameUiParts BuildUi(World& world, LoadedScene& scene, const SceneData& data) {
+    GameUiSettings settings;
+    const EconomyData& e = data.economy;
+    settings.tables = {Table(e.Speed_Cost_Box),     Table(e.Capacity_Cost_Box),
+                       Table(e.Wagons_Cost_Box),    Table(e.Speed_Value_Box),
+                       Table(e.Capacity_Value_Box), Table(e.Wagons_Value_Box)};
+    for (const StationData& station : data.stations)
+        if (station.purchase)
+            settings.markers.push_back({station.purchase->position, station.purchase->Cost});
+    for (const JunctionData& junction : data.junctions)
+        settings.markers.push_back({junction.purchase.panel_position, junction.purchase.Cost});
+    std::vector<SpotController*> stations;
+    for (const StationParts& station : scene.stations)
+        stations.push_back(station.station);
+    return BuildGameUi(world, *scene.train.player, stations, settings);
 }
 
 void BuildStations(World& world, LoadedScene& scene, const SceneData& data) {
@@ -39,12 +61,12 @@ void BuildJunctions(World& world, LoadedScene& scene, const SceneData& data) {
     for (const JunctionData& junction : data.junctions) {
         JunctionSettings settings = junction.settings;
         settings.name = "Povorot";
-        const JunctionWiring wiring{nullptr, nullptr, scene.train.player, nullptr};
+        const JunctionWiring wiring{scene.game, scene.ads, scene.train.player, nullptr};
         JunctionParts parts = BuildJunction(world, settings, wiring);
         JunctionPurchaseSettings purchase = junction.purchase;
         purchase.name = "BuyNewRail";
         JunctionPurchaseParts bought =
-            BuildJunctionPurchase(world, purchase, *parts.junction, nullptr);
+            BuildJunctionPurchase(world, purchase, *parts.junction, scene.game);
         const std::string index = std::to_string(settings.Index);
         bought.zone->set_name("BuyNewRailTrigger_" + index);
         bought.tap_target->set_name("BuyNewRailTriggerPanel_" + index);
@@ -66,11 +88,16 @@ LoadedScene BuildScene(World& world, const SceneData& data) {
     scene.ground = &BuildGround(world, data.ground_center, data.ground_size);
     scene.shop = &BuildTriggerZone(world, nullptr, "Shop", "Shop_Trigger", data.shop.position,
                                    data.shop.size, data.shop.rotation);
-    scene.templates = BuildPassengerTemplates(world, data.flight, nullptr);
-    BuildWagons(scene, data, nullptr);
+    for (SceneObject* wagon : scene.train.wagons)
+        BuildWagonSeats(*wagon, data.seats);
     BuildStations(world, scene, data);
     for (const StopSettings& stop : data.stops)
         scene.stops.push_back(BuildUnloadingStop(world, stop));
+    const GameUiParts ui = BuildUi(world, scene, data);
+    scene.game = ui.game;
+    scene.ads = ui.ads;
+    scene.templates = BuildPassengerTemplates(world, data.flight, scene.game);
+    WireWagons(scene, ui.hint);
     BuildJunctions(world, scene, data);
     return scene;
 }

@@ -11,7 +11,9 @@
 
 namespace loopline {
 
+class AdsManager;
 class Camera;
+class GameController;
 class SceneObject;
 class TrackPath;
 class World;
@@ -33,6 +35,8 @@ struct LoadedScene {
     /// Index-aligned with `junctions`: zones "BuyNewRailTrigger_<Index>", panels
     /// "BuyNewRailTriggerPanel_<Index>".
     std::vector<JunctionPurchaseParts> junction_purchases;
+    GameController* game = nullptr;  ///< the wallet, levels, menus and guide
+    AdsManager* ads = nullptr;
 };
 
 /// Builds the whole object tree of a checked scene through the builders and wires it.

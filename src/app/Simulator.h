@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "app/Script.h"
+#include "scene/SceneLoader.h"
+
+namespace loopline {
+
+class SceneObject;
+class World;
+
+struct SimulatorOptions {
+    std::string scene_path = "scenes/main.json";
+    /// Holds the store; empty runs on an in-memory store that forgets everything.
+    std::string data_dir;
+    std::uint64_t seed = 1;
+    /// Where the game's debug log lines go, one per line; none keeps them in the world only.
+    std::ostream* log_out = nullptr;
+};
+
+/// The game without a window: one world on the scene, driven at full speed by script commands.
+class Simulator {
+  public:
+    /// Opens the store, loads the scene and runs the first tick; null with `error` on failure.
+    static std::unique_ptr<Simulator> Create(const SimulatorOptions& options, std::string& error);
+    ~Simulator();
+
+    World& world() { return *world_; }
+    LoadedScene& scene() { return scene_; }
+
+    /// Runs every command in order; the first failure stops it as "line N: reason".
+    std::string RunScript(const std::vector<ScriptCommand>& commands);
+    /// Runs one command; returns the reason when it fails.
+    std::string Run(const ScriptCommand& command);
+
+    void Wait(double seconds);
+    void Press(glm::vec2 point);
+    void Release();
+    std::string Tap(const std::string& name);
+    std::string Click(const std::string& name);
+    std::string StopIn(const std::string& name);
+    std::string StopNear(const std::string& name);
+    /// The application's pause notice and its resume, as a phone that goes to the background.
+    void PauseAndResume();
+
+    /// Whether the train stands: exactly the stopped speed.
+    bool Standing() const;
+    /// A point of the view whose press drives the train (it hits something that is neither a
+    /// purchase point nor a junction, and no widget covers it); none when there is no such point.
+    std::optional<glm::vec2> DrivePoint() const;
+    /// Where the locomotive stops if the finger is lifted now.
+    float PredictedStop() const;
+
+    /// Drives on to the next place where `goal` holds for the locomotive's distance and stands
+    /// there; `what` names the goal in the failure message.
+    std::string DriveTo(const std::string& what, const std::function<bool(float)>& goal);
+    /// Whether the locomotive at distance `d` (and, with `whole_train`, every shown wagon
+    /// behind it) stands inside the zone.
+    bool CarsInside(const SceneObject& zone, float d, bool whole_train) const;
+    /// Whether the locomotive at distance `d` stands at the track point nearest to `object`.
+    bool NearObject(const SceneObject& object, float d) const;
+
+  private:
+    Simulator() = default;
+    std::string FindObject(const std::string& command, const std::string& name,
+                           SceneObject*& object) const;
+
+    std::unique_ptr<World> world_;
+    LoadedScene scene_;
+    glm::vec2 pointer_{540.0f, 960.0f};
+};
+
+}  // namespace loopline
