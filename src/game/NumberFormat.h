@@ -4,9 +4,10 @@
 
 namespace loopline {
 
-/// `value` with exactly `decimals` digits after a decimal point, no digit grouping, halves
-/// rounded away from zero: the fixed-point form ("F0", "F1") of the en-US culture. It never
-/// reads the process locale, so a machine set to a decimal comma shows the same text.
+/// `value` with exactly `decimals` digits after a decimal point and no digit grouping, rounded
+/// to the nearest such number (an exact half to the even digit): the fixed-point form ("F0",
+/// "F1") of the en-US culture. It never reads the process locale, so a machine set to a decimal
+/// comma shows the same text.
 std::string FormatFixed(double value, int decimals);
 
 }  // namespace loopline

@@ -110,7 +110,9 @@ void AddFullCard(SceneObject& menu, const std::string& name, const std::string& 
 
 void BuildUpgradeMenu(SceneObject& canvas, GameController& game, GameUiParts& parts) {
     SceneObject& menu = canvas.AddChild("UpgradeMenu");
-    AddPanel(menu, "Panel", {60.0f, 420.0f, 960.0f, 1400.0f}, kPanelColor, true);
+    // Only the cards take presses: a tap beside them still reaches the game view and starts the
+    // train, which closes the menu.
+    AddPanel(menu, "Panel", {60.0f, 420.0f, 960.0f, 1130.0f}, kPanelColor, false);
     AddText(menu, "Title", "UPGRADES", {90.0f, 450.0f, 600.0f, 80.0f}, 64.0f);
     parts.upgrade_menu = &menu;
 
