@@ -32,7 +32,7 @@ int ActiveSeatedFigures(const VagonController& wagon) {
 
 // The whole road of the passengers, through presses, releases and world steps only.
 TEST(EndToEndTest, BoardAtAStationAndEarnAtAnUnloadingStop) {
-    LoopScene s(2, SeatSettings{.seats = Counts({4})}, WorldOptions{.seed = 4});
+    LoopScene s(2, SeatSettings{.seats = Counts({4})}, testing::Seeded(4));
     GameController& gc = s.AddGame();
     // Platform 0 lies behind the rear wagon's stand, platform 1 beside the front wagon's.
     StationParts station = s.AddStation(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -95,6 +96,12 @@ inline int CountRoots(const World& world, const std::string& name) {
     for (const auto& root : world.roots())
         count += !root->destroyed() && root->name() == name ? 1 : 0;
     return count;
+}
+
+inline WorldOptions Seeded(std::uint64_t seed) {
+    WorldOptions options;
+    options.seed = seed;
+    return options;
 }
 
 inline void TickFor(World& world, int ticks) {

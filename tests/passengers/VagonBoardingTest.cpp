@@ -159,8 +159,9 @@ TEST(VagonBoardingTest, SeatSetChangeKeepsEverySeatedPassenger) {
     for (std::size_t i = 0; i < s.wagon->PassajireBox.size(); ++i) {
         SceneObject* seat = s.wagon->NewPlaser->child(i);
         EXPECT_EQ(ActiveFigures(*seat), s.wagon->PassajireBox[i] == nullptr ? 0 : 1);
-        if (s.wagon->PassajireBox[i] != nullptr)
+        if (s.wagon->PassajireBox[i] != nullptr) {
             EXPECT_EQ(s.wagon->PassajireBox[i]->parent(), seat);
+        }
     }
 }
 
