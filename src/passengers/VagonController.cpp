@@ -129,10 +129,11 @@ void VagonController::PeopleUnLoading() {
 }
 
 void VagonController::AlightFrom(std::size_t seat) {
+    SceneObject* spot = DropOffSpot();
+    if (spot == nullptr) return;
     SceneObject& figure = *PassajireBox[seat];
     const int type = PassengerTypeOf(figure.name());
-    SceneObject& spot = DropOffSpot();
-    LaunchPassenger(type, figure.position(), spot, false);
+    LaunchPassenger(type, figure.position(), *spot, false);
     PayFare(figure.name());
     figure.SetActive(false);
     PassajireBox[seat] = nullptr;
@@ -145,22 +146,22 @@ void VagonController::AlightFrom(std::size_t seat) {
     }
 }
 
-SceneObject& VagonController::DropOffSpot() {
+SceneObject* VagonController::DropOffSpot() {
     const int spots = static_cast<int>(VigruzkaPlase_1->child_count());
-    int k = OldRandomVugruzkaPos;
-    // With a single spot no other index exists; reuse it rather than draw for ever.
+    if (spots == 0) return nullptr;
+    int k = 0;
+    // With a single spot there is no other index to draw; drawing on would never end.
     if (spots > 1) {
         do {
             k = random().Range(0, spots);
         } while (k == OldRandomVugruzkaPos);
-    } else {
-        k = 0;
     }
-    OldRandomVugruzkaPos = k;
     const float d1 = glm::distance(MyTranfrom->position(), VigruzkaPlase_1->position());
     const float d2 = glm::distance(MyTranfrom->position(), VigruzkaPlase_2->position());
     SceneObject* place = d1 < d2 ? VigruzkaPlase_1 : VigruzkaPlase_2;
-    return *place->child(static_cast<std::size_t>(k));
+    if (static_cast<std::size_t>(k) >= place->child_count()) return nullptr;
+    OldRandomVugruzkaPos = k;
+    return place->child(static_cast<std::size_t>(k));
 }
 
 void VagonController::PayFare(const std::string& figure_name) {

@@ -66,8 +66,9 @@ class VagonController final : public Cloneable<VagonController, Behaviour> {
     Routine VigruzkaIE();
     void PeopleUnLoading();
     void AlightFrom(std::size_t seat);
-    /// A spot of the nearer drop-off place, never the index this wagon used last.
-    SceneObject& DropOffSpot();
+    /// A spot of the nearer drop-off place, never the index this wagon used last; null when
+    /// the stop has no spot to give.
+    SceneObject* DropOffSpot();
     void PayFare(const std::string& figure_name);
     SceneObject* PassengerTemplate(int type) const;
     void LaunchPassenger(int type, glm::vec3 start, SceneObject& target, bool boarding);

@@ -122,6 +122,18 @@ TEST(AlightingTest, TwoSpotsAlternateStartingWithSpotOne) {
     EXPECT_EQ(spots, (std::vector<std::string>{"Spot_1", "Spot_0", "Spot_1", "Spot_0", "Spot_1"}));
 }
 
+TEST(AlightingTest, AStopWithOneSpotReusesItInsteadOfDrawingForEver) {
+    StopSettings stop;
+    stop.place_1_spots = 1;
+    stop.place_2_spots = 1;
+    AlightingScene s(1, {1, 1}, stop);
+    s.wagon->StartUnLoading();
+    TickFor(s.world, 2 * kTickSteps);
+    EXPECT_EQ(SeatTypes(*s.wagon), (std::vector<int>{0, 0}));
+    for (SceneObject* target : s.Targets())
+        EXPECT_EQ(target->name(), "Spot_0");
+}
+
 TEST(AlightingTest, SpotNeverRepeatsTheLastIndexAcrossStops) {
     StopSettings stop;
     stop.place_1_spots = 4;

@@ -133,6 +133,9 @@ TEST(EndToEndTest, BoardAtAStationAndEarnAtAnUnloadingStop) {
     }
     TickFor(s.world, 5 * kTickSteps);
     EXPECT_EQ(gc.Money, paid);
+    s.Press();
+    EXPECT_FALSE(front.UnLoadingBool);
+    EXPECT_FALSE(rear.UnLoadingBool);
     for (int type : SeatTypes(front))
         EXPECT_NE(type, 1);
     for (int type : SeatTypes(rear))
