@@ -1,6 +1,7 @@
 // The yardstick for the game's start-up: the same window and context, one cleared frame
 // presented, nothing else.
 #include <cstdio>
+#include <ctime>
 
 #include <GL/glew.h>
 #include <SDL.h>
@@ -31,7 +32,11 @@ int main() {
     glClearColor(0.55f, 0.78f, 0.95f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     SDL_GL_SwapWindow(window);
-    glFinish();
+    // The wall clock of the first present, which the benchmark script compares with launch.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::printf("# first_present_unix_ns %lld\n",
+                static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();

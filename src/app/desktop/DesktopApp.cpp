@@ -9,12 +9,11 @@
 namespace loopline {
 
 int RunDesktop(const DesktopOptions& options) {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+    // Sound and controllers start after the first frame is on screen (see DesktopGame).
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::cerr << "loopline: cannot start SDL: " << SDL_GetError() << "\n";
         return 1;
     }
-    // Sound is a nicety: without an audio device the game plays silent.
-    SDL_InitSubSystem(SDL_INIT_AUDIO);
     int code = 1;
     {
         DesktopGame game(options);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -11,12 +12,13 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
-#include "app/desktop/GameScene.h"
 #include "app/desktop/WindowScript.h"
+#include "game/GameController.h"
 #include "platform/Camera.h"
 #include "platform/SceneObject.h"
 #include "platform/SqlitePreferenceStore.h"
 #include "platform/World.h"
+#include "scene/SceneLoader.h"
 #include "train/PlayerController.h"
 
 namespace loopline {
@@ -32,7 +34,12 @@ constexpr glm::vec4 kSky{0.55f, 0.78f, 0.95f, 1.0f};
 constexpr glm::vec4 kBars{0.06f, 0.06f, 0.08f, 1.0f};
 
 std::string DataFolder(const DesktopOptions& options) {
-    if (!options.data_dir.empty()) return options.data_dir;
+    if (!options.data_dir.empty()) {
+        // A new folder is a fresh start; one that cannot be made is reported by the store.
+        std::error_code error;
+        std::filesystem::create_directories(options.data_dir, error);
+        return options.data_dir;
+    }
     char* pref = SDL_GetPrefPath("loopline", "loopline");
     if (pref == nullptr) return ".";
     std::string folder(pref);
@@ -43,11 +50,16 @@ std::string DataFolder(const DesktopOptions& options) {
     return folder;
 }
 
-/// CPU seconds of the whole process, the software renderer's threads included.
-double CpuSecondsNow() {
+double CpuSeconds(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+/// CPU seconds of the game's own thread so far, and of the whole process (a software
+/// renderer's rasteriser threads included).
+FrameCpu CpuNow() {
+    return {CpuSeconds(CLOCK_THREAD_CPUTIME_ID), CpuSeconds(CLOCK_PROCESS_CPUTIME_ID)};
 }
 
 double SecondsNow() {
@@ -55,21 +67,26 @@ double SecondsNow() {
            static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
-Camera* FindCamera(const World& world) {
-    if (SceneObject* main = world.Find("Main Camera"))
-        if (auto* camera = main->GetComponent<Camera>()) return camera;
-    // Depth first, in scene order, as the world keeps it.
+/// The first component of this type in scene order, depth first.
+template <class T>
+T* FindFirst(const World& world) {
     std::vector<SceneObject*> pending;
     for (auto it = world.roots().rbegin(); it != world.roots().rend(); ++it)
         pending.push_back(it->get());
     while (!pending.empty()) {
         SceneObject* object = pending.back();
         pending.pop_back();
-        if (auto* camera = object->GetComponent<Camera>()) return camera;
+        if (auto* found = object->GetComponent<T>()) return found;
         for (std::size_t i = object->child_count(); i > 0; --i)
             pending.push_back(object->child(i - 1));
     }
     return nullptr;
+}
+
+Camera* FindCamera(const World& world) {
+    if (SceneObject* main = world.Find("Main Camera"))
+        if (auto* camera = main->GetComponent<Camera>()) return camera;
+    return FindFirst<Camera>(world);
 }
 
 }  // namespace
@@ -85,7 +102,7 @@ int DesktopGame::Run() {
     if (!Start()) return 1;
     double last = SecondsNow();
     while (running_) {
-        const double cpu_start = CpuSecondsNow();
+        const FrameCpu cpu_start = CpuNow();
         SDL_Event event;
         while (SDL_PollEvent(&event))
             HandleEvent(event);
@@ -93,7 +110,7 @@ int DesktopGame::Run() {
         const double now = SecondsNow();
         const double elapsed = now - last;
         last = now;
-        if (script_ && !script_->Update(*world_, *camera_)) {
+        if (script_ && !script_->Update(*world_, *scene_, *camera_)) {
             exit_code_ = script_->exit_code();
             running_ = false;
             break;
@@ -106,8 +123,12 @@ int DesktopGame::Run() {
                 std::cerr << "loopline: could not write the window picture " << shot << "\n";
         }
         window_.Present();
-        if (frame_cpu_seconds_.size() < frame_cpu_seconds_.capacity())
-            frame_cpu_seconds_.push_back(CpuSecondsNow() - cpu_start);
+        if (!first_frame_presented_) StartAfterFirstFrame();
+        if (frame_cpu_.size() < frame_cpu_.capacity()) {
+            const FrameCpu cpu_end = CpuNow();
+            frame_cpu_.push_back(
+                {cpu_end.thread - cpu_start.thread, cpu_end.process - cpu_start.process});
+        }
         const double spent = SecondsNow() - now;
         if (spent < kFrameSeconds) SDL_Delay(static_cast<Uint32>((kFrameSeconds - spent) * 1000.0));
     }
@@ -120,8 +141,10 @@ int DesktopGame::Run() {
 void DesktopGame::WriteFrameLog() const {
     if (frame_log_path_.empty()) return;
     std::ofstream out(frame_log_path_, std::ios::trunc);
-    for (double seconds : frame_cpu_seconds_)
-        out << seconds * 1000.0 << "\n";
+    out << "# first_present_unix_ns " << first_present_unix_ns_ << "\n";
+    // One line per frame: the game thread's milliseconds, then the whole process's.
+    for (const FrameCpu& cpu : frame_cpu_)
+        out << cpu.thread * 1000.0 << " " << cpu.process * 1000.0 << "\n";
     if (!out) std::cerr << "loopline: could not write the frame log " << frame_log_path_ << "\n";
 }
 
@@ -129,7 +152,7 @@ bool DesktopGame::Start() {
     // The benchmark asks for each frame's CPU time; the buffer is sized once, up front.
     if (const char* log = std::getenv("LOOPLINE_FRAME_LOG"); log != nullptr && *log != '\0') {
         frame_log_path_ = log;
-        frame_cpu_seconds_.reserve(1 << 16);
+        frame_cpu_.reserve(1 << 16);
     }
     if (!options_.script_path.empty()) {
         std::string error;
@@ -143,18 +166,30 @@ bool DesktopGame::Start() {
     renderer_ = std::make_unique<SceneRenderer>();
     if (!renderer_->Init()) return false;
     painter_ = std::make_unique<UiPainter>(window_.font());
-    if (!LoadScene()) return false;
+    if (!BuildWorld()) return false;
     WireServices();
     FindSceneRoles();
     if (camera_ == nullptr) {
         std::cerr << "loopline: the scene " << options_.scene_path << " has no camera\n";
         return false;
     }
-    sound_.Open();
     return true;
 }
 
-bool DesktopGame::LoadScene() {
+void DesktopGame::StartAfterFirstFrame() {
+    first_frame_presented_ = true;
+    if (!frame_log_path_.empty()) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        first_present_unix_ns_ = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    }
+    // Neither is needed to show the first picture, and both can take a while to probe.
+    // Without an audio device the game plays silent; without a controller, haptics are unfelt.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) sound_.Open();
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+bool DesktopGame::BuildWorld() {
     const std::string folder = DataFolder(options_);
     WorldOptions world_options;
     world_options.seed = options_.seed != 0
@@ -165,10 +200,12 @@ bool DesktopGame::LoadScene() {
     world_ = std::make_unique<World>(std::move(world_options));
     world_->device().set_data_folder(folder);
     std::string error;
-    if (!LoadGameScene(*world_, options_.scene_path, error)) {
+    std::optional<LoadedScene> scene = LoadScene(*world_, options_.scene_path, error);
+    if (!scene) {
         std::cerr << "loopline: " << error << "\n";
         return false;
     }
+    scene_ = std::make_unique<LoadedScene>(std::move(*scene));
     return true;
 }
 
@@ -185,9 +222,10 @@ void DesktopGame::WireServices() {
 }
 
 void DesktopGame::FindSceneRoles() {
-    camera_ = FindCamera(*world_);
-    if (SceneObject* object = world_->Find("PlayerController"))
-        player_ = object->GetComponent<PlayerController>();
+    camera_ = scene_->camera != nullptr ? scene_->camera : FindCamera(*world_);
+    player_ = scene_->train.player != nullptr ? scene_->train.player
+                                              : FindFirst<PlayerController>(*world_);
+    game_ = FindFirst<GameController>(*world_);
 }
 
 void DesktopGame::HandleEvent(const SDL_Event& event) {
@@ -375,10 +413,9 @@ void DesktopGame::UpdateSound() {
     float speed = 0.0f;
     if (player_ != nullptr && player_->MaxSpeed > 0.0f)
         speed = std::abs(player_->RealSpeed + player_->MinSpeed) / player_->MaxSpeed;
-    // Sound follows the settings switch once the game controller is found.
-    const bool sound_on = true;
-    const float money = 0.0f;
-    sound_.Update(sound_on, speed, money);
+    // A scene without a game controller has no settings switch and no wallet: silent.
+    const bool sound_on = game_ != nullptr && game_->Sound != 0;
+    sound_.Update(sound_on, speed, game_ != nullptr ? game_->Money : 0.0f);
 }
 
 }  // namespace loopline

@@ -18,10 +18,17 @@ namespace loopline {
 
 class Camera;
 class GameController;
+struct LoadedScene;
 class PlayerController;
 class SceneObject;
 class WindowScript;
 class World;
+
+/// CPU seconds spent in one frame.
+struct FrameCpu {
+    double thread = 0.0;   ///< on the game's own thread
+    double process = 0.0;  ///< by the whole process, a software renderer's threads included
+};
 
 /// One run of the windowed game: the window, the world with its scene, and the loop that feeds
 /// the finger to the world, steps it with real time, draws it and presents it.
@@ -37,7 +44,7 @@ class DesktopGame {
 
   private:
     bool Start();
-    bool LoadScene();
+    bool BuildWorld();
     void FindSceneRoles();
     void WireServices();
     void HandleEvent(const SDL_Event& event);
@@ -52,10 +59,12 @@ class DesktopGame {
     void UpdateSound();
     CanvasPlacement Canvas() const;
     void WriteFrameLog() const;
+    void StartAfterFirstFrame();
 
     DesktopOptions options_;
     GameWindow window_;
     std::unique_ptr<World> world_;
+    std::unique_ptr<LoadedScene> scene_;  ///< what the loader built, for the script's dump
     std::unique_ptr<SceneRenderer> renderer_;
     std::unique_ptr<UiPainter> painter_;
     std::unique_ptr<WindowScript> script_;
@@ -77,7 +86,9 @@ class DesktopGame {
     SDL_FingerID finger_ = 0;
     bool finger_is_touch_ = false;
     std::string frame_log_path_;  ///< where each frame's CPU milliseconds go at exit; empty: none
-    std::vector<double> frame_cpu_seconds_;
+    std::vector<FrameCpu> frame_cpu_;
+    bool first_frame_presented_ = false;
+    long long first_present_unix_ns_ = 0;  ///< wall clock of the first present, for the log
 };
 
 }  // namespace loopline

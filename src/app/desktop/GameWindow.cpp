@@ -1,5 +1,6 @@
 #include "app/desktop/GameWindow.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>

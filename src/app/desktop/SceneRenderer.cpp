@@ -30,8 +30,12 @@ uniform mat4 u_view_projection;
 out vec3 v_normal;
 out vec4 v_color;
 void main() {
+    // The model is a rotation times a scale, so its inverse transpose is the model divided by
+    // the squared scale per axis: no matrix inverse per vertex.
     mat3 linear = mat3(a_model);
-    v_normal = transpose(inverse(linear)) * a_normal;
+    vec3 squared = vec3(dot(linear[0], linear[0]), dot(linear[1], linear[1]),
+                        dot(linear[2], linear[2]));
+    v_normal = linear * (a_normal / max(squared, vec3(1e-8)));
     v_color = a_color;
     gl_Position = u_view_projection * a_model * vec4(a_position, 1.0);
 }

@@ -19,7 +19,7 @@ namespace loopline {
 
 namespace {
 
-enum class Glyph { kNone, kLock, kHand, kCoin, kCross, kGear };
+enum class Glyph { kNone, kLock, kHand, kCoin };
 
 /// What a picture name means on screen: a base colour and a small drawn sign.
 struct PictureStyle {
@@ -36,24 +36,15 @@ PictureStyle StyleOfPicture(const std::string& picture) {
     std::string lower(picture);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    // Pictures that mean something to the player get their colour and sign here; the rest
+    // (panels, cards, screens, the blocker) are flat shapes in the colour the scene gives them.
     if (Has(lower, "unlock") || Has(lower, "usual")) return {{0.30f, 0.78f, 0.36f, 1.0f}};
     if (Has(lower, "lock")) return {{0.52f, 0.54f, 0.58f, 1.0f}, Glyph::kLock};
-    if (Has(lower, "vip")) return {{0.98f, 0.78f, 0.20f, 1.0f}};
     if (Has(lower, "hand")) return {{1.0f, 0.86f, 0.72f, 1.0f}, Glyph::kHand, 0.5f};
-    if (Has(lower, "coin") || Has(lower, "money"))
-        return {{1.0f, 0.82f, 0.18f, 1.0f}, Glyph::kCoin, 0.5f};
-    if (Has(lower, "close")) return {{0.86f, 0.30f, 0.28f, 1.0f}, Glyph::kCross};
-    if (Has(lower, "setting") || Has(lower, "gear"))
-        return {{0.35f, 0.40f, 0.50f, 1.0f}, Glyph::kGear, 0.5f};
-    if (Has(lower, "block") || Has(lower, "dim") || Has(lower, "shade"))
-        return {{0.0f, 0.0f, 0.0f, 0.55f}, Glyph::kNone, 0.0f};
-    if (Has(lower, "loading") || Has(lower, "consent") || Has(lower, "screen"))
-        return {{0.13f, 0.20f, 0.36f, 1.0f}, Glyph::kNone, 0.0f};
-    if (Has(lower, "full") || Has(lower, "max")) return {{0.55f, 0.42f, 0.85f, 1.0f}};
-    if (Has(lower, "hint") || Has(lower, "obuch") || Has(lower, "tutorial"))
-        return {{1.0f, 0.96f, 0.70f, 1.0f}};
-    if (Has(lower, "panel") || Has(lower, "card") || Has(lower, "menu") || Has(lower, "window"))
-        return {{0.97f, 0.95f, 0.90f, 1.0f}};
+    if (Has(lower, "coin")) return {{1.0f, 0.82f, 0.18f, 1.0f}, Glyph::kCoin, 0.5f};
+    if (Has(lower, "blocker") || Has(lower, "loading"))
+        return {{1.0f, 1.0f, 1.0f, 1.0f}, Glyph::kNone, 0.0f};
+    if (Has(lower, "moneypanel")) return {{1.0f, 1.0f, 1.0f, 1.0f}, Glyph::kNone, 0.5f};
     return {};
 }
 
@@ -83,15 +74,6 @@ void PaintGlyph(ImDrawList& list, Glyph glyph, glm::vec2 p0, glm::vec2 p1) {
         case Glyph::kCoin:
             list.AddCircle(Im(c), s * 0.9f, IM_COL32(160, 110, 10, 255), 20,
                            std::max(2.0f, s * 0.2f));
-            break;
-        case Glyph::kCross: {
-            const float w = std::max(2.0f, s * 0.3f);
-            list.AddLine(Im(c + glm::vec2(-s, -s)), Im(c + glm::vec2(s, s)), IM_COL32_WHITE, w);
-            list.AddLine(Im(c + glm::vec2(-s, s)), Im(c + glm::vec2(s, -s)), IM_COL32_WHITE, w);
-            break;
-        }
-        case Glyph::kGear:
-            list.AddCircle(Im(c), s * 0.8f, IM_COL32_WHITE, 8, std::max(2.0f, s * 0.35f));
             break;
         case Glyph::kNone:
             break;

@@ -9,6 +9,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "app/StateDump.h"
 #include "platform/Button.h"
 #include "platform/Camera.h"
 #include "platform/Collider.h"
@@ -118,7 +119,7 @@ std::unique_ptr<WindowScript> WindowScript::Load(const std::string& path, std::s
     return script;
 }
 
-bool WindowScript::Update(World& world, const Camera& camera) {
+bool WindowScript::Update(World& world, const LoadedScene& scene, const Camera& camera) {
     if (failed_) return false;
     if (release_next_frame_) {
         world.input().PointerRelease(world.input().pointer_position());
@@ -138,7 +139,7 @@ bool WindowScript::Update(World& world, const Camera& camera) {
     }
     while (next_ < steps_.size()) {
         const Step& step = steps_[next_++];
-        if (!Execute(world, camera, step)) return !failed_;
+        if (!Execute(world, scene, camera, step)) return !failed_;
         // The picture shows this moment; the rest of the script waits for the next frame.
         if (!capture_request_.empty()) return true;
     }
@@ -146,7 +147,8 @@ bool WindowScript::Update(World& world, const Camera& camera) {
     return release_next_frame_ || !capture_request_.empty();
 }
 
-bool WindowScript::Execute(World& world, const Camera& camera, const Step& step) {
+bool WindowScript::Execute(World& world, const LoadedScene& scene, const Camera& camera,
+                           const Step& step) {
     if (!step.capture_file.empty()) {
         capture_request_ = step.capture_file;
         return true;
@@ -195,8 +197,11 @@ bool WindowScript::Execute(World& world, const Camera& camera, const Step& step)
             world.Pause(false);
             return true;
         case Kind::kDump:
-            std::cerr << "loopline: " << path_ << ":" << command.line
-                      << ": dump is written by the simulator (--headless); the window skips it\n";
+            if (std::string error = WriteStateDump(world, scene, command.argument);
+                !error.empty()) {
+                Fail(command.line, error);
+                return false;
+            }
             return true;
     }
     return true;

@@ -17,6 +17,7 @@ class PathMoover;
 class PlayerController;
 class SceneObject;
 class World;
+struct LoadedScene;
 
 /// A script of the simulator's language played in the window in real time, with one more
 /// command, `capture FILE`, which saves the window as presented.
@@ -27,7 +28,7 @@ class WindowScript {
 
     /// Runs the commands that are due at the world's time; false once the script has ended
     /// (see exit_code()). Called once per frame, before the world steps.
-    bool Update(World& world, const Camera& camera);
+    bool Update(World& world, const LoadedScene& scene, const Camera& camera);
     /// 0 when every command ran, 1 when one failed (the reason is on stderr).
     int exit_code() const { return exit_code_; }
     /// The file a `capture` asked for in this frame, once; empty when none.
@@ -52,7 +53,7 @@ class WindowScript {
     };
 
     /// Runs one step; false when it has to wait for time to pass.
-    bool Execute(World& world, const Camera& camera, const Step& step);
+    bool Execute(World& world, const LoadedScene& scene, const Camera& camera, const Step& step);
     bool StartDrive(World& world, const ScriptCommand& command);
     /// One frame of the running drive; false while it goes on.
     bool UpdateDrive(World& world);
