@@ -123,6 +123,9 @@ void VagonController::PeopleUnLoading() {
     for (std::size_t n = PassajireBox.size(); n-- > 0;) {
         SceneObject* figure = PassajireBox[n];
         if (figure == nullptr || PassengerTypeOf(figure->name()) != stop_type) continue;
+        // Still flying in: letting it off now would leave its landing to show a passenger in a
+        // seat that is already free again.
+        if (!figure->active_self()) continue;
         AlightFrom(n);
         return;
     }

@@ -79,6 +79,25 @@ TEST(AlightingTest, MatchingPassengersLeaveLastSeatFirstOnePerTick) {
         << "the type-2 passenger in seat 1 still shows";
 }
 
+TEST(AlightingTest, APassengerStillFlyingInStaysUntilItHasLanded) {
+    AlightingScene s(2, {0, 0});  // two free seats
+    // A slow hop: the body lands only on the 41st step, after two alighting ticks.
+    for (SceneObject* passenger : s.templates.passengers) {
+        auto* flight = passenger->GetComponent<PasajirController_SC>();
+        flight->Start_Speed_Y_Down = 1.0f;
+        flight->Gravity = 0.05f;
+    }
+    s.wagon->PeopleLoading("Stickman_Type_2_Spot", glm::vec3(0.0f));
+    SceneObject* seated = s.wagon->PassajireBox[0];
+    s.wagon->StartUnLoading();
+    TickFor(s.world, 2 * kTickSteps);
+    EXPECT_EQ(SeatTypes(*s.wagon), (std::vector<int>{2, 0}));
+    EXPECT_FALSE(seated->active_self());
+    TickFor(s.world, 3 * kTickSteps);
+    EXPECT_EQ(SeatTypes(*s.wagon), (std::vector<int>{0, 0})) << "let off once seated";
+    EXPECT_FALSE(seated->active_self()) << "no passenger left showing in a free seat";
+}
+
 TEST(AlightingTest, NoPassengerOfTheStopsTypeMeansNoFlight) {
     AlightingScene s(4, {1, 2, 3});
     s.wagon->StartUnLoading();
