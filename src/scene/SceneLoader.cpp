@@ -49,7 +49,7 @@ void BuildStations(World& world, LoadedScene& scene, const SceneData& data) {
             // A station for sale stays hidden until its purchase point shows it.
             parts.root->SetActive(false);
             StationPurchaseSettings settings = *station.purchase;
-            settings.name = "NewSpotOpen_" + std::to_string(settings.Index);
+            settings.name = "NewSpotOpen";
             scene.station_purchases.push_back(
                 BuildStationPurchase(world, settings, scene.train.player, parts.root));
         }

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/Script.h"
+#include "app/Simulator.h"
+#include "app/StateDump.h"
+#include "platform/World.h"
+
+namespace loopline {
+namespace {
+
+using nlohmann::json;
+
+std::string MainScene() {
+    return std::string(LOOPLINE_SOURCE_DIR) + "/scenes/main.json";
+}
+
+/// A fresh data folder per test.
+std::string DataDir(const std::string& name) {
+    const auto dir = std::filesystem::temp_directory_path() / ("loopline_sim_" + name);
+    std::filesystem::remove_all(dir);
+    return dir.string();
+}
+
+std::unique_ptr<Simulator> Start(const std::string& data_dir, std::uint64_t seed = 7) {
+    SimulatorOptions options;
+    options.scene_path = MainScene();
+    options.data_dir = data_dir;
+    options.seed = seed;
+    std::string error;
+    auto sim = Simulator::Create(options, error);
+    EXPECT_EQ(error, "");
+    return sim;
+}
+
+/// Runs the script and returns the dump at its end.
+json Play(Simulator& sim, const std::string& text) {
+    const ParsedScript script = ParseScript(text);
+    EXPECT_EQ(script.error, "");
+    EXPECT_EQ(sim.RunScript(script.commands), "");
+    return DumpState(sim.world(), sim.scene());
+}
+
+int SeatedOfType(const json& dump, int type) {
+    int count = 0;
+    for (const json& wagon : dump["train"]["wagons"])
+        for (const json& seat : wagon["seats"])
+            count += seat == type;
+    return count;
+}
+
+TEST(Simulator, AFirstRunBoardsCarriesAndEarnsTheFares) {
+    auto sim = Start(DataDir("first"));
+    json start = DumpState(sim->world(), sim->scene());
+    EXPECT_TRUE(start["ui"]["consent"]);
+    EXPECT_EQ(start["money"], 0.0);
+
+    json boarded = Play(*sim,
+                        "click AgreementOn\n"
+                        "wait 1.5\n"
+                        "stop-in Zagruzka_1\n"
+                        "wait 3\n");
+    EXPECT_FALSE(boarded["ui"]["loading_screen"]);
+    EXPECT_TRUE(boarded["train"]["standing"]);
+    const int seated = SeatedOfType(boarded, 1);
+    EXPECT_EQ(seated, 4);  // two wagons of two seats, all type 1 before any junction
+
+    json alighted = Play(*sim, "stop-in Vigruzka_Trigger_Type_1\nwait 3\n");
+    EXPECT_EQ(SeatedOfType(alighted, 1), 0);
+    EXPECT_EQ(alighted["money"], 10.0 * seated);
+    EXPECT_EQ(alighted["money_text"], std::to_string(10 * seated));
+    EXPECT_EQ(alighted["prefs"]["Money"], 10.0 * seated);
+    EXPECT_EQ(alighted["prefs"]["ConsentAccept"], 1);
+    EXPECT_EQ(alighted["ui"]["hint_stages"], json::array({false, false, true, false}));
+}
+
+TEST(Simulator, TheTutorialRunsToItsEnd) {
+    auto sim = Start(DataDir("tutorial"));
+    json dump = Play(*sim,
+                     "click AgreementOn\nwait 1.5\n"
+                     "stop-in Zagruzka_1\nwait 3\n"
+                     "stop-in Vigruzka_Trigger_Type_1\nwait 3\n"
+                     // The shop opens only after the whole train has once left it.
+                     "stop-in Shop\nstop-in Shop\nwait 0.5\n");
+    EXPECT_TRUE(dump["ui"]["upgrade_menu"]);
+    EXPECT_TRUE(dump["ui"]["blocker"]);
+    EXPECT_TRUE(dump["ui"]["hint_stages"][3]);
+    EXPECT_TRUE(dump["prefs"].contains("Obuch"));
+    EXPECT_GE(dump["money"], 100.0);
+    json bought = Play(*sim, "click BuyButton_Obuch\nclick CloseUpgradeMenu\n");
+    EXPECT_EQ(bought["levels"]["capacity"], 2);
+    EXPECT_FALSE(bought["ui"]["blocker"]);
+    EXPECT_FALSE(bought["ui"]["upgrade_menu"]);
+    EXPECT_EQ(bought["prefs"]["capacity_lvl"], 2);
+}
+
+TEST(Simulator, ARestartRestoresEveryPurchase) {
+    const std::string dir = DataDir("restart");
+    {
+        auto sim = Start(dir);
+        // Seed a rich player, so one run can buy a station and a junction.
+        sim->world().store().SetFloat("Money", 5000.0f);
+        sim->world().store().SetInt("ConsentAccept", 1);
+        sim->world().store().SetInt("Obuch", 1);
+    }
+    auto sim = Start(dir);
+    json bought = Play(*sim,
+                       "wait 1.5\n"
+                       "stop-in BuyNewRailTrigger_1\ntap BuyNewRailTriggerPanel_1\n"
+                       "stop-near NewSpotOpen_1\ntap NewSpotOpen_1\n"
+                       "pause\n");
+    EXPECT_TRUE(bought["junctions"][0]["bought"]);
+    EXPECT_EQ(bought["prefs"]["Povorot1"], 1);
+    EXPECT_EQ(bought["prefs"]["OpenSpot1"], 1);
+    EXPECT_EQ(bought["money"], 5000.0 - 600 - 400);
+    sim.reset();
+
+    auto restarted = Start(dir, 99);
+    json restored = Play(*restarted, "wait 1.5\n");
+    EXPECT_TRUE(restored["junctions"][0]["bought"]);
+    EXPECT_FALSE(restored["junctions"][1]["bought"]);
+    EXPECT_EQ(restored["money"], 4000.0);
+    for (const json& point : restored["purchase_points"])
+        EXPECT_EQ(point["bought"],
+                  point["name"] == "NewSpotOpen_1" || point["name"] == "BuyNewRailTrigger_1")
+            << point["name"];
+    EXPECT_TRUE(restored["stations"][1]["open"]);
+    // One junction open: every platform draws from types 1 and 2.
+    EXPECT_EQ(restored["stations"][0]["platforms"][0]["PlatformCount"], 2);
+}
+
+TEST(Simulator, CommandsThatCannotBeDoneFailClearly) {
+    auto sim = Start("");
+    const struct {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"tap Nowhere", "line 1: tap Nowhere: no object of that name in the scene"},
+        {"click Shop", "line 1: click Shop: the object is not a button"},
+        {"tap NewSpotOpen_2", "line 1: tap NewSpotOpen_2: not on screen"},
+        {"stop-in Canvas", "line 1: stop-in Canvas: the object is not a zone"},
+        // The consent screen covers the view, so no press reaches the train.
+        {"\nstop-in Zagruzka_1",
+         "line 2: stop-in Zagruzka_1: no point of the view drives the train"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sim->RunScript(ParseScript(c.script).commands), c.error) << c.script;
+}
+
+TEST(Simulator, ABadSceneFileIsRefusedWithItsMessage) {
+    SimulatorOptions options;
+    options.scene_path = "/nonexistent/main.json";
+    std::string error;
+    EXPECT_EQ(Simulator::Create(options, error), nullptr);
+    EXPECT_EQ(error, "/nonexistent/main.json: cannot be opened");
+}
+
+}  // namespace
+}  // namespace loopline
