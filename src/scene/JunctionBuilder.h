@@ -37,8 +37,8 @@ struct JunctionWiring {
 };
 
 struct JunctionSettings {
-    std::string name = "Povorot";
-    glm::vec3 position{0.0f};  ///< the junction's own position, which the side test reads
+    std::string name = "Povorot";  ///< the root is named this, "_" and the Index
+    glm::vec3 position{0.0f};      ///< the junction's own position, which the side test reads
     int Index = 1;
     /// As authored; the purchase flips it, so author the "stay on the main line" position.
     bool Polozjenie = false;
@@ -72,8 +72,8 @@ JunctionParts BuildJunction(World& world, const JunctionSettings& settings,
                             const JunctionWiring& wiring);
 
 struct JunctionPurchaseSettings {
-    std::string name = "BuyNewRail";
-    glm::vec3 panel_position{0.0f};  ///< the price panel beside the track
+    std::string name = "BuyNewRail";  ///< the root is named this, "_" and the junction's Index
+    glm::vec3 panel_position{0.0f};   ///< the price panel beside the track
     glm::vec3 panel_size{6.0f, 4.0f, 1.0f};
     JunctionZoneSettings zone;  ///< where the panel rises while the train passes
     int Cost = 100;
@@ -94,7 +94,7 @@ JunctionPurchaseParts BuildJunctionPurchase(World& world, const JunctionPurchase
                                             PovorotController& junction, GameController* gc);
 
 struct StationPurchaseSettings {
-    std::string name = "OpenSpot";
+    std::string name = "NewSpotOpen";  ///< the tap target is named this, "_" and the Index
     glm::vec3 position{0.0f};
     glm::vec3 size{6.0f, 4.0f, 6.0f};
     int Index = 1;
