@@ -114,6 +114,10 @@ JunctionParts BuildJunction(World& world, const JunctionSettings& settings,
     // Must stay the last child: the purchase hides the junction's last child.
     parts.closed_marker = &AddPart(root, "Closed", {0.0f, 6.0f, 0.0f}, MeshShape::Kind::kCone,
                                    glm::vec3(1.5f), kLockedColor);
+    parts.hint = wiring.ObuchObject;
+    if (parts.hint == nullptr)
+        parts.hint = &AddPart(*parts.closed_marker, "Obuch_Hint", {0.0f, 3.0f, 0.0f},
+                              MeshShape::Kind::kCone, {1.0f, 2.0f, 1.0f}, kPanelColor);
 
     auto& tap = root.AddComponent<CapsuleCollider>(settings.tap_radius, settings.tap_height);
     tap.center = {0.0f, 0.5f * settings.tap_height, 0.0f};
@@ -133,7 +137,7 @@ JunctionParts BuildJunction(World& world, const JunctionSettings& settings,
     junction.StrelkaAnim = parts.points;
     junction.Index = settings.Index;
     junction.ShlackbaumAnim = parts.barrier;
-    junction.ObuchObject = wiring.ObuchObject;
+    junction.ObuchObject = parts.hint;
     junction.OpenObject = parts.open_object;
     junction.Svetofor_KR = parts.red_light;
     junction.Svetofor_Zelen = parts.green_light;

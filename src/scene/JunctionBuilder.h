@@ -33,7 +33,9 @@ struct JunctionWiring {
     GameController* GC = nullptr;
     AdsManager* ADS_SC = nullptr;
     PlayerController* PC = nullptr;
-    SceneObject* ObuchObject = nullptr;  ///< the tutorial hint at this junction, if any
+    /// The tutorial hint at this junction; when none is given the junction gets its own, under
+    /// the marker the purchase hides, so a junction restored at start-up shows no hint.
+    SceneObject* ObuchObject = nullptr;
 };
 
 struct JunctionSettings {
@@ -64,6 +66,7 @@ struct JunctionParts {
     SceneObject* open_object = nullptr;
     SceneObject* disable_env = nullptr;
     SceneObject* closed_marker = nullptr;  ///< the last child, hidden by the purchase
+    SceneObject* hint = nullptr;           ///< the junction's tutorial hint
 };
 
 /// A junction: points, red and green lights, barrier, entry and exit zones, the scenery the

@@ -17,8 +17,7 @@ struct PurchaseWorld : GameWorld {
         SeedReturningPlayer(world.store());
         for (const auto& [key, value] : saved)
             world.store().SetInt(key, value);
-        hint = &world.CreateObject("ObuchHint");
-        junctions[0].junction->ObuchObject = hint;
+        hint = junctions[0].hint;
         StartUp();
         EXPECT_FALSE(ui.game->InterBool);
     }
@@ -28,6 +27,7 @@ struct PurchaseWorld : GameWorld {
 TEST(JunctionPurchase, BuyOpensRecordsSavesAndRemovesThePoint) {
     PurchaseWorld w;
     ASSERT_FALSE(w.JunctionBought());
+    ASSERT_TRUE(w.hint->active_in_hierarchy());
     const int platform_types = w.stations[0].platforms[0]->PlatformCount;
 
     w.panels[0].purchase->BuyVoid();
@@ -52,7 +52,9 @@ TEST(JunctionPurchase, AnySavedValueRestoresWithoutRecordSaveOrTutorialChange) {
         EXPECT_TRUE(w.junctions[0].tap_target->enabled());
         EXPECT_TRUE(w.world.device().log().empty());
         EXPECT_EQ(w.world.store().GetInt("Povorot1", -1), saved);
+        // Left as it was, though gone from view with the marker the restore hides.
         EXPECT_TRUE(w.hint->active_self());
+        EXPECT_FALSE(w.hint->active_in_hierarchy());
         EXPECT_FALSE(w.ui.game->InterBool);
         EXPECT_EQ(w.stations[0].platforms[0]->PlatformCount, 2);
     }
