@@ -145,6 +145,15 @@ void GameController::CostProverka() {
 }
 
 void GameController::UpgradeVoid(const std::string& Name) {
+    // A full ladder has no card to buy from; a call that still arrives (a stray binding, an
+    // edited store) would read past the tables, so it gets only the pulse of an unknown name.
+    const bool full = (Name == "Speed" && speed_lvl >= kTopLevel) ||
+                      (Name == "Capacity" && capacity_lvl >= kTopLevel) ||
+                      (Name == "Wagons" && wagon_lvl >= kTopLevel);
+    if (full) {
+        HighVibr();
+        return;
+    }
     if (Name == "Speed") {
         BuySpeed();
         RecordUpgrade("Upgrade_Speed", speed_lvl);

@@ -46,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SignalCase{"SettingsOpen", 1, 0}, SignalCase{"SettingsClose", 1, 0},
                       SignalCase{"SoundOn", 1, 0}, SignalCase{"SoundOff", 1, 0},
                       SignalCase{"VibrationOff", 0, 0}, SignalCase{"LowVibr", 1, 0},
-                      SignalCase{"HighVibr", 0, 1}, SignalCase{"AgreementOff", 1, 0}));
+                      SignalCase{"HighVibr", 0, 1}, SignalCase{"AgreementOff", 1, 0}),
+    [](const auto& info) { return std::string(info.param.operation); });
 
 TEST(SettingsTest, SwitchesShowTheirStateAndWriteTheirKeysAtOnce) {
     GameScene s;

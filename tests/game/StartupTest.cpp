@@ -136,7 +136,8 @@ TEST_P(StoredSwitchTest, AStoredZeroIsAppliedSilentlyAndWrittenAgain) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, StoredSwitchTest,
                          ::testing::Values(StoredSwitchCase{"Sound", false, true},
-                                           StoredSwitchCase{"Vibration", true, false}));
+                                           StoredSwitchCase{"Vibration", true, false}),
+                         [](const auto& info) { return std::string(info.param.key); });
 
 TEST(StartupTest, AnEmptyStoreStartsANewGameAndAbsentKeysStayAbsent) {
     GameScene s;

@@ -36,7 +36,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ShortFormCase{1250, "1.2K"},  // an exact half goes to the even digit
                       ShortFormCase{25340, "25.3K"}, ShortFormCase{999999, "1000.0K"},
                       ShortFormCase{1000000, "1.0KK"}, ShortFormCase{2345678, "2.3KK"},
-                      ShortFormCase{-50, "-50"}, ShortFormCase{-1500, "-1500"}));
+                      ShortFormCase{-50, "-50"}, ShortFormCase{-1500, "-1500"}),
+    [](const auto& info) {
+        const int m = static_cast<int>(info.param.money);
+        return (m < 0 ? "minus_" : "") + std::to_string(m < 0 ? -m : m);
+    });
 
 /// A decimal comma, as a German machine would have it.
 struct CommaPunct : std::numpunct<char> {
@@ -77,7 +81,10 @@ TEST_P(AffordabilityTest, ABalanceEqualToAPriceEnablesItsControl) {
 
 INSTANTIATE_TEST_SUITE_P(Balances, AffordabilityTest,
                          ::testing::Values(PriceCase{49, false, false}, PriceCase{50, true, false},
-                                           PriceCase{79, true, false}, PriceCase{80, true, true}));
+                                           PriceCase{79, true, false}, PriceCase{80, true, true}),
+                         [](const auto& info) {
+                             return std::to_string(static_cast<int>(info.param.money));
+                         });
 
 TEST(WalletTest, ALockedControlCannotBeClicked) {
     GameScene s;
@@ -154,7 +161,10 @@ INSTANTIATE_TEST_SUITE_P(Figures, FareTest,
                                            FareCase{"Stickman_Type_5_Vagon", false, 50, "1.0K"},
                                            FareCase{"Stickman_Type_5_Vagon", true, 100, "1.1K"},
                                            FareCase{"Stickman_Type_1_Spot", false, 0, "990"},
-                                           FareCase{"Stickman_Type_6_Vagon", true, 0, "990"}));
+                                           FareCase{"Stickman_Type_6_Vagon", true, 0, "990"}),
+                         [](const auto& info) {
+                             return std::string(info.param.figure) + (info.param.vip ? "_vip" : "");
+                         });
 
 TEST(WalletTest, ADebitLargerThanTheBalanceLeavesANegativeBalance) {
     GameScene s;

@@ -133,7 +133,10 @@ TEST_P(TopUpTest, TheMenuStepTopsUpABalanceBelowOneHundredInMemoryOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Balances, TopUpTest,
                          ::testing::Values(TopUpCase{0, 100}, TopUpCase{99, 199},
-                                           TopUpCase{100, 100}, TopUpCase{250, 250}));
+                                           TopUpCase{100, 100}, TopUpCase{250, 250}),
+                         [](const auto& info) {
+                             return std::to_string(static_cast<int>(info.param.balance));
+                         });
 
 TEST(TutorialTest, ARestartAfterTheMenuStepComesBackWithoutTheGuideAndTheStoredBalance) {
     const auto folder = std::filesystem::temp_directory_path() / "loopline-upgrades-tutorial";

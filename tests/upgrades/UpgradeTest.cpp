@@ -223,7 +223,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DebitCase{"Upgrade_Capacity", 1, 1, 3, false, "400", 400},
                       DebitCase{"Upgrade_Capacity", 1, 1, 5, true, "1.2K", 1200},
                       DebitCase{"Upgrade_Wagons", 2, 2, 2, false, "300", 300},
-                      DebitCase{"Upgrade_Wagons", 2, 3, 7, true, "4.5K", 4500}));
+                      DebitCase{"Upgrade_Wagons", 2, 3, 7, true, "4.5K", 4500}),
+    [](const auto& info) {
+        return std::string(info.param.button) + "_at_" + std::to_string(info.param.level);
+    });
 
 TEST(UpgradeTest, AnUnknownNameGivesOnlyTheSuccessPulse) {
     ShopScene s;
@@ -242,6 +245,23 @@ TEST(UpgradeTest, AnUnknownNameGivesOnlyTheSuccessPulse) {
     EXPECT_EQ(s.game().wagon_lvl, 1);
     EXPECT_EQ(Wagons(s), wagons);
     EXPECT_EQ(s.ui.cards[0].level->text, level_label);
+}
+
+TEST(UpgradeTest, AFullLadderBuysNothingEvenWhenCalled) {
+    ShopScene s({}, 10, 10, 10);
+    const auto keys = s.store().Entries();
+    const int pulses = s.world.haptics().pulses();
+    for (const char* name : {"Speed", "Capacity", "Wagons"})
+        s.game().UpgradeVoid(name);
+    EXPECT_EQ(s.game().speed_lvl, 10);
+    EXPECT_EQ(s.game().capacity_lvl, 10);
+    EXPECT_EQ(s.game().wagon_lvl, 10);
+    EXPECT_EQ(s.game().Money, 100000.0f);
+    EXPECT_EQ(s.store().Entries(), keys);
+    EXPECT_EQ(s.world.haptics().pulses(), pulses + 3);
+    EXPECT_FALSE(s.ui.upgrade_menu->child(0)->active_self());
+    EXPECT_FALSE(s.ui.upgrade_menu->child(1)->active_self());
+    EXPECT_FALSE(s.ui.upgrade_menu->child(2)->active_self());
 }
 
 struct RecordCase {
@@ -269,7 +289,8 @@ TEST_P(UpgradeRecordTest, APurchaseRecordsTheNewLevelAndPulses) {
 INSTANTIATE_TEST_SUITE_P(Ladders, UpgradeRecordTest,
                          ::testing::Values(RecordCase{"Upgrade_Speed", "Upgrade_Speed"},
                                            RecordCase{"Upgrade_Capacity", "Upgrade_Capacity"},
-                                           RecordCase{"Upgrade_Wagons", "Upgrade_Wagons"}));
+                                           RecordCase{"Upgrade_Wagons", "Upgrade_Wagons"}),
+                         [](const auto& info) { return std::string(info.param.button); });
 
 TEST(UpgradeTest, StartUpReappliesLevelsWithoutEffectsDebitsOrRecords) {
     GameScene s;
