@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Braking.h"
+
 #include <glm/glm.hpp>
 
 #include "ads/AdsManager.h"
@@ -139,16 +141,7 @@ struct GameScene {
     float Distance() const { return train.locomotive_mover->DistanceTravelled; }
     bool Standing() const { return player().RealSpeed == -player().MinSpeed; }
     /// Where the locomotive would come to rest if released now.
-    float StopPoint() const {
-        float speed = player().RealSpeed;
-        float distance = Distance();
-        for (;;) {
-            speed += player().Tormoz_Koef;
-            if (speed > -player().MinSpeed) speed = -player().MinSpeed;
-            if (!(speed < -player().MinSpeed)) return distance;
-            distance -= speed;
-        }
-    }
+    float StopPoint() const { return loopline::StopPoint(player(), Distance()); }
     /// Drives and brakes so that the locomotive stands about at `target`, then one more tick so
     /// the zones see the standing train.
     void StopAt(float target) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Braking.h"
+
 #include <string>
 #include <vector>
 
@@ -130,16 +132,7 @@ struct LoopScene {
         world.Tick();
     }
     /// Where the locomotive would come to rest if released now.
-    float StopPoint() const {
-        float speed = Player().RealSpeed;
-        float distance = Distance();
-        for (;;) {
-            speed += Player().Tormoz_Koef;
-            if (speed > -Player().MinSpeed) speed = -Player().MinSpeed;
-            if (!(speed < -Player().MinSpeed)) return distance;
-            distance -= speed;
-        }
-    }
+    float StopPoint() const { return loopline::StopPoint(Player(), Distance()); }
     /// Drives and brakes so that the locomotive stands about at `target`, then waits one more
     /// tick so the zones see the standing train.
     void StopAt(float target) {
