@@ -33,11 +33,14 @@ int SeatType(const SceneObject* figure) {
 std::string Autoplay::Play(double seconds) {
     World& world = sim_.world();
     const double end = world.clock().seconds() + seconds;
-    Sample("");
-    if (sim_.scene().game != nullptr && sim_.scene().game->LoadingMenu != nullptr &&
-        sim_.scene().game->LoadingMenu->object().active_in_hierarchy())
-        sim_.Click("AgreementOn");
-    sim_.Wait(1.5);
+    // A later call carries on where the previous one stopped.
+    if (samples_.empty()) {
+        Sample("");
+        if (sim_.scene().game != nullptr && sim_.scene().game->LoadingMenu != nullptr &&
+            sim_.scene().game->LoadingMenu->object().active_in_hierarchy())
+            sim_.Click("AgreementOn");
+        sim_.Wait(1.5);
+    }
     while (world.clock().seconds() < end) {
         const std::vector<Target> targets = Targets();
         const std::string error = sim_.DriveTo("autoplay", [&](float d) {

@@ -71,7 +71,7 @@ std::unique_ptr<Simulator> Simulator::Create(const SimulatorOptions& options, st
         sim->world_->device().set_log_sink(
             [out](const std::string& line) { *out << line << "\n"; });
     sim->scene_ = BuildScene(*sim->world_, *file.scene);
-    sim->world_->Tick();
+    sim->Tick();
     return sim;
 }
 
@@ -111,7 +111,7 @@ std::string Simulator::Run(const ScriptCommand& command) {
             return StopNear(command.argument);
         case Kind::kKey:
             world_->input().KeyDown(command.argument);
-            world_->Tick();
+            Tick();
             return {};
         case Kind::kPause:
             PauseAndResume();
@@ -123,7 +123,17 @@ std::string Simulator::Run(const ScriptCommand& command) {
 }
 
 void Simulator::Wait(double seconds) {
-    world_->RunFor(seconds);
+    const Micros end = world_->clock().now() + SecondsToMicros(seconds);
+    while (world_->clock().now() < end)
+        Tick();
+}
+
+void Simulator::Tick() {
+    if (step_runner)
+        step_runner(*world_);
+    else
+        world_->Step();
+    world_->Frame();
 }
 
 void Simulator::Press(glm::vec2 point) {
@@ -164,9 +174,9 @@ std::string Simulator::Tap(const std::string& name) {
         return "tap " + name + ": hidden behind " +
                (hit ? hit->collider->object().name() : std::string("nothing"));
     Press(*point);
-    world_->Tick();
+    Tick();
     Release();
-    world_->Tick();
+    Tick();
     return {};
 }
 
@@ -243,7 +253,7 @@ std::string Simulator::DriveTo(const std::string& what, const std::function<bool
     bool held = true;
     double since_press = 0.0;
     while (travelled < 2.0 * lap) {
-        world_->Tick();
+        Tick();
         const bool moving = pc.RealSpeed < -pc.MinSpeed;
         if (moving) travelled -= pc.RealSpeed;
         if (held) {

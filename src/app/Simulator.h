@@ -42,6 +42,8 @@ class Simulator {
     std::string Run(const ScriptCommand& command);
 
     void Wait(double seconds);
+    /// One physics step and one frame; every tick of a run goes through here.
+    void Tick();
     void Press(glm::vec2 point);
     void Release();
     std::string Tap(const std::string& name);
@@ -67,6 +69,9 @@ class Simulator {
     bool CarsInside(const SceneObject& zone, float d, bool whole_train) const;
     /// Whether the locomotive at distance `d` stands at the track point nearest to `object`.
     bool NearObject(const SceneObject& object, float d) const;
+
+    /// Runs the physics step in place of the world's own when set, so a benchmark can time it.
+    std::function<void(World&)> step_runner;
 
   private:
     Simulator() = default;
