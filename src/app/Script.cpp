@@ -128,6 +128,7 @@ ParsedScript ParseScript(std::string_view text) {
         if (line.empty()) continue;
         if (line.find('\0') != std::string_view::npos) {
             result.error = "line " + std::to_string(line_number) + ": holds a NUL character";
+            result.commands.clear();
             return result;
         }
         std::string_view args;

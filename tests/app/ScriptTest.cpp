@@ -87,8 +87,10 @@ TEST(Script, ABadLineIsRefusedWithItsNumberAndReason) {
         EXPECT_EQ(script.error, c.error) << c.text;
         EXPECT_TRUE(script.commands.empty()) << c.text;
     }
-    const ParsedScript nul = ParseScript(std::string_view("tap A\0B", 7));
-    EXPECT_EQ(nul.error, "line 1: holds a NUL character");
+    // A NUL after good lines: none of them is run.
+    const ParsedScript nul = ParseScript(std::string_view("wait 1\ntap A\0B", 14));
+    EXPECT_EQ(nul.error, "line 2: holds a NUL character");
+    EXPECT_TRUE(nul.commands.empty());
 }
 
 }  // namespace
