@@ -2,9 +2,11 @@
 
 #include <filesystem>
 
+#include "app/Autoplay.h"
 #include "app/Script.h"
 #include "app/Simulator.h"
 #include "app/StateDump.h"
+#include "game/GameController.h"
 #include "platform/World.h"
 
 namespace loopline {
@@ -128,6 +130,23 @@ TEST(Simulator, ARestartRestoresEveryPurchase) {
     EXPECT_TRUE(restored["stations"][1]["open"]);
     // One junction open: every platform draws from types 1 and 2.
     EXPECT_EQ(restored["stations"][0]["platforms"][0]["PlatformCount"], 2);
+}
+
+// Money effects and flights end themselves: an hour of play leaves as many live objects as ten
+// minutes did, give or take the passengers in the air at that moment.
+TEST(Simulator, AnHourOfAutoplayKeepsTheObjectCountSteady) {
+    auto sim = Start("");
+    Autoplay autoplay(*sim);
+    ASSERT_EQ(autoplay.Play(600.0), "");
+    const double at_ten_minutes = static_cast<double>(sim->world().CountObjects());
+    for (int minute = 20; minute <= 60; minute += 10) {
+        ASSERT_EQ(autoplay.Play(600.0), "");
+        const double now = static_cast<double>(sim->world().CountObjects());
+        EXPECT_NEAR(now, at_ten_minutes, 0.1 * at_ten_minutes) << "after " << minute << " min";
+    }
+    // The hour was played, not idled: something was bought and passengers were carried.
+    EXPECT_GT(sim->scene().game->wagon_lvl, 1);
+    EXPECT_GT(sim->world().store().GetInt("Povorot1", 0), 0);
 }
 
 TEST(Simulator, CommandsThatCannotBeDoneFailClearly) {
