@@ -7,6 +7,8 @@
 #include "app/Simulator.h"
 #include "app/StateDump.h"
 #include "game/GameController.h"
+#include "platform/Camera.h"
+#include "platform/SceneObject.h"
 #include "platform/World.h"
 
 namespace loopline {
@@ -147,6 +149,41 @@ TEST(Simulator, AnHourOfAutoplayKeepsTheObjectCountSteady) {
     // The hour was played, not idled: something was bought and passengers were carried.
     EXPECT_GT(sim->scene().game->wagon_lvl, 1);
     EXPECT_GT(sim->world().store().GetInt("Povorot1", 0), 0);
+}
+
+bool OnScreen(Simulator& sim, const SceneObject& object) {
+    const auto point = sim.scene().camera->WorldToScreenPoint(object.position());
+    return point && point->x >= 0.0f && point->x <= 1080.0f && point->y >= 0.0f &&
+           point->y <= 1920.0f;
+}
+
+// A player can reach every purchase: each station's point is on screen while the train stands
+// nearest to it, each junction's panel while the locomotive stands in its purchase zone.
+TEST(Simulator, EveryPurchasePointIsOnScreenWhereTheTrainStopsForIt) {
+    const std::string dir = DataDir("on_screen");
+    {
+        auto first = Start(dir);
+        first->world().store().SetInt("ConsentAccept", 1);
+        first->world().store().SetInt("Obuch", 1);
+    }
+    auto sim = Start(dir);
+    ASSERT_EQ(sim->RunScript(ParseScript("wait 1.5").commands), "");
+    ASSERT_FALSE(sim->scene().station_purchases.empty());
+    ASSERT_EQ(sim->scene().junction_purchases.size(), 4u);
+    // Far from the start, the second station's point is off screen: the check can fail.
+    EXPECT_FALSE(OnScreen(*sim, *sim->world().Find("NewSpotOpen_2")));
+    for (const StationPurchaseParts& point : sim->scene().station_purchases) {
+        const std::string& name = point.root->name();
+        ASSERT_EQ(sim->StopNear(name), "") << name;
+        sim->Wait(3.0);  // the camera catches up
+        EXPECT_TRUE(OnScreen(*sim, *point.root)) << name;
+    }
+    for (const JunctionPurchaseParts& point : sim->scene().junction_purchases) {
+        const std::string& zone = point.zone->name();
+        ASSERT_EQ(sim->StopIn(zone), "") << zone;
+        sim->Wait(3.0);
+        EXPECT_TRUE(OnScreen(*sim, *point.tap_target)) << point.tap_target->name();
+    }
 }
 
 TEST(Simulator, CommandsThatCannotBeDoneFailClearly) {
