@@ -1,7 +1,5 @@
 #include "app/desktop/DesktopApp.h"
 
-#include <iostream>
-
 #include <SDL.h>
 
 #include "app/desktop/DesktopGame.h"
@@ -9,13 +7,9 @@
 namespace loopline {
 
 int RunDesktop(const DesktopOptions& options) {
-    // Sound and controllers start after the first frame is on screen (see DesktopGame).
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::cerr << "loopline: cannot start SDL: " << SDL_GetError() << "\n";
-        return 1;
-    }
     int code = 1;
     {
+        // The game starts SDL itself, once the scene is building on its own thread.
         DesktopGame game(options);
         code = game.Run();
     }

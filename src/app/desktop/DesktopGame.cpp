@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <thread>
 
 #include <GL/glew.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -162,11 +163,17 @@ bool DesktopGame::Start() {
             return false;
         }
     }
-    if (!window_.Open("Loopline")) return false;
-    renderer_ = std::make_unique<SceneRenderer>();
-    if (!renderer_->Init()) return false;
-    painter_ = std::make_unique<UiPainter>(window_.font());
-    if (!BuildWorld()) return false;
+    // The scene builds on its own thread while the window, the GL context and the screens'
+    // font come up; neither side touches the other's objects until the join.
+    const std::string folder = DataFolder(options_);
+    bool built = false;
+    std::thread loader([this, &folder, &built] { built = BuildWorld(folder); });
+    // Sound and controllers start after the first frame is on screen.
+    bool window_ready = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (!window_ready) std::cerr << "loopline: cannot start SDL: " << SDL_GetError() << "\n";
+    if (window_ready) window_ready = OpenWindow();
+    loader.join();
+    if (!window_ready || !built) return false;
     WireServices();
     FindSceneRoles();
     if (camera_ == nullptr) {
@@ -189,8 +196,31 @@ void DesktopGame::StartAfterFirstFrame() {
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
-bool DesktopGame::BuildWorld() {
-    const std::string folder = DataFolder(options_);
+bool DesktopGame::OpenWindow() {
+    if (!window_.Open("Loopline")) return false;
+    renderer_ = std::make_unique<SceneRenderer>();
+    if (!renderer_->Init()) return false;
+    painter_ = std::make_unique<UiPainter>(window_.font());
+    WarmUp();
+    return true;
+}
+
+void DesktopGame::WarmUp() {
+    // A software renderer compiles its shaders at their first draw; one draw of nothing, and
+    // one ImGui frame (which also builds the font atlas), do it while the scene still loads.
+    const glm::ivec2 pixels = window_.size_pixels();
+    glViewport(0, 0, pixels.x, pixels.y);
+    renderer_->WarmUp();
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    ImGui::GetBackgroundDrawList()->AddText(ImVec2(0.0f, 0.0f), IM_COL32_WHITE, " ");
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    glFinish();
+}
+
+bool DesktopGame::BuildWorld(const std::string& folder) {
     WorldOptions world_options;
     world_options.seed = options_.seed != 0
                              ? options_.seed
@@ -218,6 +248,9 @@ void DesktopGame::WireServices() {
         if (SDL_OpenURL(url.c_str()) != 0)
             std::cerr << "loopline: cannot open " << url << ": " << SDL_GetError() << "\n";
     });
+    // Lines the scene logged while it was built come first, in order.
+    for (const std::string& line : world.device().log())
+        std::cout << line << "\n";
     world.device().set_log_sink([](const std::string& line) { std::cout << line << std::endl; });
 }
 

@@ -44,7 +44,9 @@ class DesktopGame {
 
   private:
     bool Start();
-    bool BuildWorld();
+    bool OpenWindow();
+    void WarmUp();
+    bool BuildWorld(const std::string& folder);
     void FindSceneRoles();
     void WireServices();
     void HandleEvent(const SDL_Event& event);

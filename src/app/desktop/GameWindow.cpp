@@ -81,11 +81,17 @@ bool GameWindow::Open(const std::string& title) {
 void GameWindow::LoadFont() {
     ImGuiIO& io = ImGui::GetIO();
     const std::string path = FindScreenFont();
-    if (!path.empty()) font_ = io.Fonts->AddFontFromFileTTF(path.c_str(), kFontPixels);
+    // Rasterised once at a large size without ImGui's horizontal oversampling: the screens
+    // scale it, and the atlas stays small.
+    ImFontConfig config;
+    config.OversampleH = 1;
+    config.OversampleV = 1;
+    config.PixelSnapH = true;
+    if (!path.empty()) font_ = io.Fonts->AddFontFromFileTTF(path.c_str(), kFontPixels, &config);
     if (font_ == nullptr) {
-        ImFontConfig config;
-        config.SizePixels = kFontPixels / 2.0f;
-        font_ = io.Fonts->AddFontDefault(&config);
+        ImFontConfig fallback;
+        fallback.SizePixels = kFontPixels / 2.0f;
+        font_ = io.Fonts->AddFontDefault(&fallback);
     }
     io.FontDefault = font_;
 }

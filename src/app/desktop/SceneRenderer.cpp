@@ -1,5 +1,6 @@
 #include "app/desktop/SceneRenderer.h"
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <iostream>
@@ -55,8 +56,8 @@ void main() {
 constexpr glm::vec4 kRailColor{0.55f, 0.56f, 0.62f, 1.0f};
 constexpr glm::vec4 kSleeperColor{0.42f, 0.29f, 0.18f, 1.0f};
 constexpr float kRailGauge = 1.5f;
-constexpr float kRailPiece = 1.0f;        ///< path units per rail box
-constexpr float kSleeperSpacing = 1.25f;  ///< path units between sleepers
+constexpr float kRailPiece = 2.5f;       ///< path units per rail box
+constexpr float kSleeperSpacing = 1.6f;  ///< path units between sleepers
 constexpr int kParticlesPerBurst = 10;
 constexpr float kLoopingCycle = 0.8f;  ///< seconds one puff of a looping effect lives
 
@@ -114,6 +115,33 @@ glm::quat AnimatedTurn(const SceneObject& object, float now) {
         return glm::angleAxis(glm::radians(10.0f * std::sin(now * 25.0f)), glm::vec3(0, 1, 0));
     }
     return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+}
+
+/// The six planes of a view-projection, each as (normal, distance) with the normal inward.
+struct Frustum {
+    std::array<glm::vec4, 6> planes;
+
+    /// False only when the instance's bounding sphere lies wholly outside one plane.
+    bool MayContain(const glm::mat4& model) const {
+        const glm::vec3 centre(model[3]);
+        const glm::vec3 a(model[0]), b(model[1]), c(model[2]);
+        // Every primitive fits in the unit cube, so half the scaled cube's diagonal bounds it.
+        const float radius = 0.5f * std::sqrt(glm::dot(a, a) + glm::dot(b, b) + glm::dot(c, c));
+        for (const glm::vec4& plane : planes)
+            if (glm::dot(glm::vec3(plane), centre) + plane.w < -radius) return false;
+        return true;
+    }
+};
+
+Frustum FrustumOf(const glm::mat4& m) {
+    const glm::vec4 row0(m[0][0], m[1][0], m[2][0], m[3][0]);
+    const glm::vec4 row1(m[0][1], m[1][1], m[2][1], m[3][1]);
+    const glm::vec4 row2(m[0][2], m[1][2], m[2][2], m[3][2]);
+    const glm::vec4 row3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    Frustum frustum{{row3 + row0, row3 - row0, row3 + row1, row3 - row1, row3 + row2, row3 - row2}};
+    for (glm::vec4& plane : frustum.planes)
+        plane /= glm::length(glm::vec3(plane));
+    return frustum;
 }
 
 }  // namespace
@@ -180,6 +208,23 @@ bool SceneRenderer::Init() {
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     return true;
+}
+
+void SceneRenderer::WarmUp() {
+    // A zero-sized instance: the full pipeline is set up, no pixel is touched.
+    visible_.assign(1, Instance{glm::mat4(0.0f), glm::vec4(0.0f)});
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(program_);
+    for (Batch& batch : batches_)
+        UploadAndDraw(batch, visible_);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    visible_.clear();
 }
 
 void SceneRenderer::Gather(const World& world) {
@@ -292,8 +337,15 @@ void SceneRenderer::Draw(const Camera& camera, float aspect, std::vector<Overlay
     glUniformMatrix4fv(view_projection_location_, 1, GL_FALSE, glm::value_ptr(view_projection));
     const glm::vec3 light = glm::normalize(glm::vec3(0.35f, 1.0f, 0.25f));
     glUniform3fv(light_location_, 1, glm::value_ptr(light));
-    for (Batch& batch : batches_)
-        UploadAndDraw(batch);
+    const Frustum frustum = FrustumOf(view_projection);
+    for (Batch& batch : batches_) {
+        // Only what this camera can see goes to the GL: the software renderer shades every
+        // vertex it is given, on this thread, before it clips anything.
+        visible_.clear();
+        for (const Instance& instance : batch.instances)
+            if (frustum.MayContain(instance.model)) visible_.push_back(instance);
+        UploadAndDraw(batch, visible_);
+    }
     glBindVertexArray(0);
     glUseProgram(0);
     glDisable(GL_CULL_FACE);
@@ -317,11 +369,11 @@ void SceneRenderer::Draw(const Camera& camera, float aspect, std::vector<Overlay
     }
 }
 
-void SceneRenderer::UploadAndDraw(Batch& batch) {
-    if (batch.instances.empty()) return;
+void SceneRenderer::UploadAndDraw(Batch& batch, const std::vector<Instance>& instances) {
+    if (instances.empty()) return;
     glBindVertexArray(batch.vao);
     glBindBuffer(GL_ARRAY_BUFFER, batch.instance_buffer);
-    const std::size_t count = batch.instances.size();
+    const std::size_t count = instances.size();
     if (count > batch.instance_capacity) {
         // Grow with headroom, so a busy scene settles on one buffer size.
         batch.instance_capacity = count + count / 2 + 64;
@@ -330,7 +382,7 @@ void SceneRenderer::UploadAndDraw(Batch& batch) {
                      GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(Instance)),
-                    batch.instances.data());
+                    instances.data());
     glDrawArraysInstanced(GL_TRIANGLES, 0, batch.vertex_count, static_cast<GLsizei>(count));
 }
 

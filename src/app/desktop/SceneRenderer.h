@@ -39,6 +39,8 @@ class SceneRenderer {
     /// Compiles the shader and uploads the primitives; false (with a message on stderr) when
     /// the GL context cannot do it.
     bool Init();
+    /// Draws every primitive once with nothing to show, so the driver compiles its shaders now.
+    void WarmUp();
     /// Collects what the scene shows now; call once per frame before drawing.
     void Gather(const World& world);
     /// Draws the gathered frame as `camera` sees it into the bound framebuffer's viewport;
@@ -77,13 +79,14 @@ class SceneRenderer {
     void AddShape(const SceneObject& object, const MeshShape& shape);
     void AddTrack(const TrackPath& path);
     void AddParticles(const SceneObject& object, float elapsed, float duration, bool looping);
-    void UploadAndDraw(Batch& batch);
+    void UploadAndDraw(Batch& batch, const std::vector<Instance>& instances);
     static void BuildTrackLook(const TrackPath& path, TrackLook& look);
 
     GLuint program_ = 0;
     GLint view_projection_location_ = -1;
     GLint light_location_ = -1;
     std::array<Batch, kKinds> batches_{};
+    std::vector<Instance> visible_;  ///< one batch's instances in view, reused
     std::vector<OverlaySource> overlay_sources_;
     std::unordered_map<const TrackPath*, TrackLook> tracks_;
     float now_ = 0.0f;  ///< world seconds of the gathered frame

@@ -8,8 +8,8 @@ namespace loopline {
 namespace {
 
 // Few sides: the look is low-poly on purpose, and the software renderer stays fast.
-constexpr int kSides = 12;
-constexpr int kRings = 6;
+constexpr int kSides = 10;
+constexpr int kRings = 4;
 
 void AddTriangle(std::vector<ShapeVertex>& out, glm::vec3 a, glm::vec3 b, glm::vec3 c) {
     const glm::vec3 cross = glm::cross(b - a, c - a);
