@@ -38,12 +38,13 @@ PictureStyle StyleOfPicture(const std::string& picture) {
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     // Pictures that mean something to the player get their colour and sign here; the rest
     // (panels, cards, screens, the blocker) are flat shapes in the colour the scene gives them.
+    // Screens and overlays fill the view edge to edge ("Blocker" must not read as a lock).
+    if (Has(lower, "blocker") || Has(lower, "loading"))
+        return {{1.0f, 1.0f, 1.0f, 1.0f}, Glyph::kNone, 0.0f};
     if (Has(lower, "unlock") || Has(lower, "usual")) return {{0.30f, 0.78f, 0.36f, 1.0f}};
     if (Has(lower, "lock")) return {{0.52f, 0.54f, 0.58f, 1.0f}, Glyph::kLock};
     if (Has(lower, "hand")) return {{1.0f, 0.86f, 0.72f, 1.0f}, Glyph::kHand, 0.5f};
     if (Has(lower, "coin")) return {{1.0f, 0.82f, 0.18f, 1.0f}, Glyph::kCoin, 0.5f};
-    if (Has(lower, "blocker") || Has(lower, "loading"))
-        return {{1.0f, 1.0f, 1.0f, 1.0f}, Glyph::kNone, 0.0f};
     if (Has(lower, "moneypanel")) return {{1.0f, 1.0f, 1.0f, 1.0f}, Glyph::kNone, 0.5f};
     return {};
 }
@@ -57,8 +58,12 @@ ImVec2 Im(glm::vec2 v) {
 }
 
 void PaintGlyph(ImDrawList& list, Glyph glyph, glm::vec2 p0, glm::vec2 p1) {
-    const glm::vec2 c = (p0 + p1) * 0.5f;
-    const float s = std::min(p1.x - p0.x, p1.y - p0.y) * 0.28f;
+    const float side = std::min(p1.x - p0.x, p1.y - p0.y);
+    // On a wide button the sign sits at its left end, clear of the caption.
+    const bool wide = p1.x - p0.x > 2.0f * (p1.y - p0.y);
+    const glm::vec2 c =
+        wide ? glm::vec2(p0.x + side * 0.5f, (p0.y + p1.y) * 0.5f) : (p0 + p1) * 0.5f;
+    const float s = side * (wide ? 0.22f : 0.28f);
     const ImU32 ink = IM_COL32(40, 40, 48, 230);
     switch (glyph) {
         case Glyph::kLock:
@@ -141,10 +146,21 @@ void UiPainter::PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
                 PaintLabel(list, plain_, centre + glm::vec2(0.0f, size * 0.8f), size * 0.5f,
                            IM_COL32_WHITE);
             }
-        } else if (item.text != nullptr && !item.text->empty()) {
+        } else if (item.text != nullptr && item.text->size() == 1) {
+            // A passenger's digit: a dark disc with the number, readable without colour.
             const float radius = std::max(size * 0.45f, 7.0f);
             list.AddCircleFilled(Im(centre), radius, IM_COL32(20, 20, 28, 190), 16);
             PaintLabel(list, *item.text, centre, radius * 1.5f, IM_COL32_WHITE);
+        } else if (item.text != nullptr && !item.text->empty()) {
+            // Longer labels (prices on the map) on a plate the size of the text.
+            StripMarkup(*item.text, plain_);
+            const float font_size = std::clamp(size * 0.5f, 14.0f, 30.0f);
+            ImFont* font = font_ != nullptr ? font_ : ImGui::GetFont();
+            const ImVec2 extent = font->CalcTextSizeA(font_size, FLT_MAX, 0.0f, plain_.c_str());
+            const glm::vec2 half = glm::vec2(extent.x, extent.y) * 0.5f + glm::vec2(6.0f, 2.0f);
+            list.AddRectFilled(Im(centre - half), Im(centre + half), IM_COL32(20, 20, 28, 190),
+                               half.y);
+            PaintLabel(list, plain_, centre, font_size, IM_COL32_WHITE);
         }
     }
 }
