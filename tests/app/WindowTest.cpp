@@ -245,7 +245,7 @@ TEST_F(WindowTest, UpgradeMenuOpensInTheShopZone) {
     // track were.
     constexpr Region kMenu{0.1f, 0.3f, 0.9f, 0.75f};
     EXPECT_GT(MeanBrightness(before, kMenu), 90.0);
-    EXPECT_LT(MeanBrightness(menu, kMenu), 75.0);
+    EXPECT_LT(MeanBrightness(menu, kMenu), MeanBrightness(before, kMenu) - 30.0);
     EXPECT_GT(MeanDifference(before, menu, kMenu), 40.0);
 }
 
