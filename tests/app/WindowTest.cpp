@@ -169,6 +169,11 @@ class WindowTest : public ::testing::Test {
     std::string log_;
 };
 
+/// A capture of the whole 540 x 960 window, as the script asked for it.
+bool IsWindowShot(const Picture& picture) {
+    return picture.width == 540 && picture.height == 960;
+}
+
 double MeanBrightness(const Picture& picture, Region region) {
     double total = 0.0;
     int count = 0;
@@ -197,8 +202,7 @@ TEST_F(WindowTest, ConsentScreenBeforeAcceptanceThenTheTrainOnTheTrack) {
     const Picture consent = Shot("consent.png");
     const Picture accepted = Shot("accepted.png");
     const Picture driving = Shot("driving.png");
-    ASSERT_EQ(consent.width, 540);
-    ASSERT_EQ(consent.height, 960);
+    ASSERT_TRUE(IsWindowShot(consent) && IsWindowShot(accepted) && IsWindowShot(driving));
 
     // Before acceptance the dark consent screen covers the whole view: no train to be seen.
     EXPECT_LT(MeanBrightness(consent, kWholeView), 60.0);
@@ -241,6 +245,7 @@ TEST_F(WindowTest, UpgradeMenuOpensInTheShopZone) {
               0);
     const Picture before = Shot("before.png");
     const Picture menu = Shot("menu.png");
+    ASSERT_TRUE(IsWindowShot(before) && IsWindowShot(menu));
     // The menu's dark panel with its cards covers the middle of the view, where grass and
     // track were.
     constexpr Region kMenu{0.1f, 0.3f, 0.9f, 0.75f};
@@ -267,11 +272,15 @@ TEST_F(WindowTest, BoughtJunctionShowsItsGreenLight) {
     constexpr Region kScene{0.0f, 0.15f, 1.0f, 0.9f};
     SeedStore({{"ConsentAccept", 1}, {"Obuch", 1}, {"Money", 0}});
     ASSERT_EQ(Play(JunctionRun(false, Path("closed.png"))), 0);
-    EXPECT_LT(CountPixels(Shot("closed.png"), kScene, SignalGreen), 3);
+    const Picture closed = Shot("closed.png");
+    ASSERT_TRUE(IsWindowShot(closed));
+    EXPECT_LT(CountPixels(closed, kScene, SignalGreen), 3);
 
     SeedStore({{"Money", 5000}});
     ASSERT_EQ(Play(JunctionRun(true, Path("bought.png"))), 0);
-    EXPECT_GE(CountPixels(Shot("bought.png"), kScene, SignalGreen), 6);
+    const Picture bought = Shot("bought.png");
+    ASSERT_TRUE(IsWindowShot(bought));
+    EXPECT_GE(CountPixels(bought, kScene, SignalGreen), 6);
 }
 
 }  // namespace
