@@ -113,7 +113,6 @@ void BuildUpgradeMenu(SceneObject& canvas, GameController& game, GameUiParts& pa
     // Only the cards take presses: a tap beside them still reaches the game view and starts the
     // train, which closes the menu.
     AddPanel(menu, "Panel", {60.0f, 420.0f, 960.0f, 1130.0f}, kPanelColor, false);
-    AddText(menu, "Title", "UPGRADES", {90.0f, 450.0f, 600.0f, 80.0f}, 64.0f);
     parts.upgrade_menu = &menu;
 
     SceneObject& speed = AddCard(menu, "SpeedCard", "SPEED", 0, game, "Speed", parts);
@@ -137,6 +136,7 @@ void BuildUpgradeMenu(SceneObject& canvas, GameController& game, GameUiParts& pa
     AddFullCard(menu, "CapacityFullCard", "CAPACITY", 1);
     AddFullCard(menu, "WagonsFullCard", "WAGONS", 2);
     // After the six cards, so their child indices stay those the game reaches them by.
+    AddText(menu, "Title", "UPGRADES", {90.0f, 450.0f, 600.0f, 80.0f}, 64.0f);
     AddButton(menu, "CloseUpgradeMenu", "X", {900.0f, 440.0f, 100.0f, 100.0f},
               {Call(game.object(), "CloseUpgradeMenu")});
     menu.SetActive(false);

@@ -174,6 +174,15 @@ TEST(UpgradeTest, ACapacityPurchaseReachesEveryStationAndEveryWagonShownOrNot) {
     EXPECT_FALSE(platform.child(0)->active_self());
 }
 
+TEST(UpgradeTest, TheMenuReachesItsCardsByPosition) {
+    // The game shows and hides cards by child index; any other child before them shifts them.
+    GameScene s;
+    const char* names[] = {"SpeedCard",     "CapacityCard",     "WagonsCard",
+                           "SpeedFullCard", "CapacityFullCard", "WagonsFullCard"};
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        EXPECT_EQ(s.ui.upgrade_menu->child(i)->name(), names[i]) << i;
+}
+
 TEST(UpgradeTest, TheCapacityPurchaseToLevelTenKeepsTheCardHiddenAsTheBlockerGoes) {
     GameScene s;
     s.store().SetInt("capacity_lvl", 9);
@@ -187,6 +196,8 @@ TEST(UpgradeTest, TheCapacityPurchaseToLevelTenKeepsTheCardHiddenAsTheBlockerGoe
     EXPECT_FALSE(s.ui.tutorial_blocker->active_self());
     EXPECT_FALSE(s.ui.upgrade_menu->child(1)->active_self());
     EXPECT_TRUE(s.ui.upgrade_menu->child(4)->active_self());
+    // The speed card is another ladder's and stays.
+    EXPECT_TRUE(s.ui.upgrade_menu->child(0)->active_self());
 }
 
 struct DebitCase {
