@@ -27,8 +27,12 @@ namespace loopline {
 namespace {
 
 constexpr double kStepSeconds = 0.02;
-/// A slow frame catches up by at most this many steps; the rest of the lag is dropped.
+/// A slow frame catches up by at most this many steps; the rest of the lag is dropped, so a
+/// player never sees the world jump.
 constexpr int kMaxStepsPerFrame = 5;
+/// A script keeps to the clock on a busy machine instead: its waits are world time, and a test
+/// should take as long as its script says.
+constexpr int kMaxScriptStepsPerFrame = 25;
 /// Without vsync (a virtual display) the loop still waits for the next 60 Hz slot.
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr glm::vec4 kSky{0.55f, 0.78f, 0.95f, 1.0f};
@@ -372,13 +376,14 @@ void DesktopGame::FingerUp(glm::vec2 window_point) {
 
 void DesktopGame::AdvanceWorld(double real_seconds) {
     step_backlog_ += std::max(real_seconds, 0.0);
+    const int max_steps = script_ ? kMaxScriptStepsPerFrame : kMaxStepsPerFrame;
     int steps = 0;
-    while (step_backlog_ >= kStepSeconds && steps < kMaxStepsPerFrame) {
+    while (step_backlog_ >= kStepSeconds && steps < max_steps) {
         world_->Step();
         step_backlog_ -= kStepSeconds;
         ++steps;
     }
-    if (steps == kMaxStepsPerFrame) step_backlog_ = std::min(step_backlog_, kStepSeconds);
+    if (steps == max_steps) step_backlog_ = std::min(step_backlog_, kStepSeconds);
     world_->Frame();
     UpdateSound();
 }
