@@ -115,7 +115,7 @@ int DesktopGame::Run() {
         const double now = SecondsNow();
         const double elapsed = now - last;
         last = now;
-        if (script_ && !script_->Update(*world_, *scene_, *camera_)) {
+        if (script_ && !script_->Update(*world_, *scene_, *camera_, ComingSteps(elapsed))) {
             exit_code_ = script_->exit_code();
             running_ = false;
             break;
@@ -386,6 +386,12 @@ void DesktopGame::AdvanceWorld(double real_seconds) {
     if (steps == max_steps) step_backlog_ = std::min(step_backlog_, kStepSeconds);
     world_->Frame();
     UpdateSound();
+}
+
+int DesktopGame::ComingSteps(double real_seconds) const {
+    const int max_steps = script_ ? kMaxScriptStepsPerFrame : kMaxStepsPerFrame;
+    const double backlog = step_backlog_ + std::max(real_seconds, 0.0);
+    return std::min(static_cast<int>(backlog / kStepSeconds), max_steps);
 }
 
 CanvasPlacement DesktopGame::Canvas() const {

@@ -55,6 +55,8 @@ class DesktopGame {
     void FingerMove(glm::vec2 window_point);
     void FingerUp(glm::vec2 window_point);
     void SetPaused(bool paused);
+    /// How many physics steps the next AdvanceWorld(real_seconds) will run.
+    int ComingSteps(double real_seconds) const;
     void AdvanceWorld(double real_seconds);
     void RenderFrame();
     void DrawCameraTarget();

@@ -119,14 +119,15 @@ std::unique_ptr<WindowScript> WindowScript::Load(const std::string& path, std::s
     return script;
 }
 
-bool WindowScript::Update(World& world, const LoadedScene& scene, const Camera& camera) {
+bool WindowScript::Update(World& world, const LoadedScene& scene, const Camera& camera,
+                          int coming_steps) {
     if (failed_) return false;
     if (release_next_frame_) {
         world.input().PointerRelease(world.input().pointer_position());
         release_next_frame_ = false;
     }
     if (drive_) {
-        if (!UpdateDrive(world)) return !failed_;
+        if (!UpdateDrive(world, coming_steps)) return !failed_;
         drive_.reset();
     }
     if (wait_until_ >= 0.0) {
@@ -279,7 +280,7 @@ bool WindowScript::WouldStopInside(float ahead) const {
     return true;
 }
 
-bool WindowScript::UpdateDrive(World& world) {
+bool WindowScript::UpdateDrive(World& world, int coming_steps) {
     Drive& drive = *drive_;
     const PathMoover& locomotive = *player_->TrainsController;
     drive.driven += std::abs(locomotive.DistanceTravelled - drive.last_distance);
@@ -295,7 +296,10 @@ bool WindowScript::UpdateDrive(World& world) {
         return false;
     }
     // This frame's steps still run at the throttle before the release reaches the train.
-    const float ahead = speed + BrakeDistance(speed, player_->Tormoz_Koef);
+    const int steps = std::max(coming_steps, 1);
+    const float top = std::min(speed + player_->Uskorenie_Koef * static_cast<float>(steps),
+                               player_->MaxSpeed - player_->MinSpeed);
+    const float ahead = top * static_cast<float>(steps) + BrakeDistance(top, player_->Tormoz_Koef);
     const bool inside = WouldStopInside(ahead);
     if (!inside) drive.left_start = true;
     if (inside && drive.left_start && speed > 0.0f) {

@@ -27,8 +27,8 @@ class WindowScript {
     static std::unique_ptr<WindowScript> Load(const std::string& path, std::string& error);
 
     /// Runs the commands that are due at the world's time; false once the script has ended
-    /// (see exit_code()). Called once per frame, before the world steps.
-    bool Update(World& world, const LoadedScene& scene, const Camera& camera);
+    /// (see exit_code()). Called once per frame, before the world runs `coming_steps` steps.
+    bool Update(World& world, const LoadedScene& scene, const Camera& camera, int coming_steps);
     /// 0 when every command ran, 1 when one failed (the reason is on stderr).
     int exit_code() const { return exit_code_; }
     /// The file a `capture` asked for in this frame, once; empty when none.
@@ -56,7 +56,7 @@ class WindowScript {
     bool Execute(World& world, const LoadedScene& scene, const Camera& camera, const Step& step);
     bool StartDrive(World& world, const ScriptCommand& command);
     /// One frame of the running drive; false while it goes on.
-    bool UpdateDrive(World& world);
+    bool UpdateDrive(World& world, int coming_steps);
     bool WouldStopInside(float brake_distance) const;
     bool Tap(World& world, const Camera& camera, const ScriptCommand& command);
     void Fail(int line, const std::string& reason);
