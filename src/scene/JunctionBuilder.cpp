@@ -8,6 +8,7 @@
 #include "platform/Collider.h"
 #include "platform/MeshShape.h"
 #include "platform/World.h"
+#include "scene/Shapes.h"
 #include "scene/TrainBuilder.h"
 #include "scene_behaviours/SpotAnimSC.h"
 
@@ -37,15 +38,6 @@ SceneObject& AddPart(SceneObject& parent, const std::string& name, glm::vec3 loc
     shape.color = color;
     shape.label = std::move(label);
     return part;
-}
-
-void AddShape(SceneObject& object, MeshShape::Kind kind, glm::vec3 size, glm::vec4 color,
-              std::string label = {}) {
-    auto& shape = object.AddComponent<MeshShape>();
-    shape.kind = kind;
-    shape.size = size;
-    shape.color = color;
-    shape.label = std::move(label);
 }
 
 /// An animator whose flag plays a short clip, so the renderer can show the change.
@@ -202,7 +194,7 @@ StationPurchaseParts BuildStationPurchase(World& world, const StationPurchaseSet
     parts.root = &root;
     root.set_tag("NewSpotOpen");
     root.SetPosition(settings.position);
-    AddShape(root, MeshShape::Kind::kBox, settings.size, kPanelColor,
+    AddShape(root, MeshShape::Kind::kBox, settings.size, kPanelColor, glm::vec3(0.0f),
              std::to_string(settings.Cost));
     root.AddComponent<BoxCollider>(settings.size);
     parts.cost = &root.AddComponent<CostSC>();

@@ -12,6 +12,7 @@
 #include "platform/ParticleEffect.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
+#include "scene/Shapes.h"
 #include "scene/TrainBuilder.h"
 #include "scene_behaviours/DeativerSC.h"
 
@@ -29,17 +30,6 @@ constexpr glm::vec4 kMoneyVipColor{0.95f, 0.78f, 0.15f, 1.0f};
 constexpr glm::vec3 kWaitingFigureSize{0.6f, 1.6f, 0.6f};
 constexpr glm::vec3 kSeatedFigureSize{0.5f, 1.0f, 0.5f};
 constexpr glm::vec3 kFlyingFigureSize{0.6f, 1.6f, 0.6f};
-
-MeshShape& AddShape(SceneObject& object, MeshShape::Kind kind, glm::vec3 size, glm::vec4 color,
-                    glm::vec3 offset = glm::vec3(0.0f), std::string label = {}) {
-    auto& shape = object.AddComponent<MeshShape>();
-    shape.kind = kind;
-    shape.size = size;
-    shape.color = color;
-    shape.offset = offset;
-    shape.label = std::move(label);
-    return shape;
-}
 
 /// The five figures of a slot or seat, children 0..4 in type order, all hidden.
 void AddFigures(SceneObject& holder, const std::string& suffix, glm::vec3 size) {

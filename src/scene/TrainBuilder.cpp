@@ -10,6 +10,7 @@
 #include "platform/ParticleEffect.h"
 #include "platform/TrackPath.h"
 #include "platform/World.h"
+#include "scene/Shapes.h"
 #include "train/CamControllerSC.h"
 #include "train/PathMoover.h"
 #include "train/PlayerController.h"
@@ -23,15 +24,6 @@ constexpr glm::vec4 kLocomotiveColor{0.80f, 0.18f, 0.16f, 1.0f};
 constexpr glm::vec4 kWagonColor{0.20f, 0.45f, 0.80f, 1.0f};
 constexpr glm::vec4 kVipColor{0.95f, 0.75f, 0.15f, 1.0f};
 constexpr glm::vec4 kGroundColor{0.45f, 0.70f, 0.35f, 1.0f};
-
-void AddShape(SceneObject& object, MeshShape::Kind kind, glm::vec3 size, glm::vec4 color,
-              glm::vec3 offset = glm::vec3(0.0f)) {
-    auto& shape = object.AddComponent<MeshShape>();
-    shape.kind = kind;
-    shape.size = size;
-    shape.color = color;
-    shape.offset = offset;
-}
 
 ParticleEffect& AddEffect(SceneObject& parent, const std::string& name, float duration,
                           bool looping) {
