@@ -183,16 +183,17 @@ JunctionZoneSettings ReadZone(const Node& raw, const TrackPath& track) {
     return {p.position, node["size"].Size(), p.rotation};
 }
 
-std::vector<glm::vec3> ReadTrack(const Node& raw) {
+/// The track's control points, and the path through them that every placement is checked on.
+TrackPath ReadTrack(const Node& raw) {
     const Node node = raw.Object({"control_points"});
     std::vector<glm::vec3> points;
     for (const Node& p : node["control_points"].Array(4, 4000))
         points.push_back(p.Vec3());
-    TrackPath path(points);
+    TrackPath path(std::move(points));
     if (!(path.length() >= 100.0f))
         Fail(node.path() + "/control_points",
              "the track must be at least 100 units long, is " + Num(path.length()));
-    return points;
+    return path;
 }
 
 TrainSettings ReadTrain(const Node& raw) {
@@ -365,6 +366,16 @@ std::vector<Pass> PassesThrough(const TrackPath& track, const JunctionZoneSettin
     std::vector<Pass> passes;
     const float length = track.length();
     const int probes = static_cast<int>(std::ceil(length / kJunctionProbeSpacing));
+    // No point of the track farther than this from the zone's centre can touch it: per zone
+    // axis the car reaches at most its half diagonal past the zone's half size.
+    const float reach = glm::length(zone.size * 0.5f + glm::vec3(glm::length(car_size * 0.5f)));
+    // How many probes from `d` on surely miss the zone: the track's point moves no farther
+    // than the distance driven, so it needs at least the gap to the reach to get there. The
+    // margin covers rounding in the distances.
+    auto probes_outside = [&](float d) {
+        const float gap = glm::distance(track.PointAtDistance(d), zone.position) - reach - 1.0f;
+        return gap > kJunctionProbeSpacing ? static_cast<int>(gap / kJunctionProbeSpacing) : 0;
+    };
     auto inside = [&](float d) {
         return CarTouchesZone(zone, car_size, track.PointAtDistance(d),
                               track.RotationAtDistance(d));
@@ -377,6 +388,15 @@ std::vector<Pass> PassesThrough(const TrackPath& track, const JunctionZoneSettin
     bool was_inside = false;
     for (int i = 1; i <= probes; ++i) {
         const float d = (start + i) * kJunctionProbeSpacing;
+        if (!was_inside) {
+            // Far from the zone, step over the probes that cannot reach it; the probe after
+            // them is tested as usual.
+            const int skip = probes_outside(d);
+            if (skip > 0) {
+                i += skip - 1;
+                continue;
+            }
+        }
         const bool now = inside(d);
         if (now && !was_inside) passes.push_back({d, d, track.DirectionAtDistance(d)});
         if (now) passes.back().exit = d;
@@ -498,8 +518,8 @@ SceneData ReadScene(const json& root_value) {
                           .Object({"track", "train", "camera", "ground", "seats", "flight", "shop",
                                    "stations", "stops", "junctions", "economy"});
     SceneData scene;
-    scene.track = ReadTrack(root["track"]);
-    const TrackPath track(scene.track);
+    const TrackPath track = ReadTrack(root["track"]);
+    scene.track = track.control_points();
     scene.train = ReadTrain(root["train"]);
 
     const Node camera = root["camera"].Object({"offset", "follow_speed"});
