@@ -276,11 +276,21 @@ void WireGame(GameController& game, PlayerController& player,
     game.UpgradeMenu = parts.upgrade_menu;
 
     player.GC = &game;
+    player.Hand = parts.hand;
     for (VagonController* wagon : player.VagonBox) {
         wagon->GC = &game;
         wagon->ObuchObject = parts.hint;
         if (wagon->TC != nullptr) wagon->TC->GC = &game;
     }
+}
+
+/// The first prompt of a run: a hand pressing the view, gone with the first press of any kind.
+/// It takes no presses itself, so the press that hides it also drives.
+void BuildHand(SceneObject& canvas, GameUiParts& parts) {
+    SceneObject& hand = canvas.AddChild("Hand");
+    AddPanel(hand, "Hand", {440.0f, 1380.0f, 200.0f, 200.0f}, glm::vec4(1.0f), false);
+    AddText(hand, "Caption", "HOLD TO DRIVE", {290.0f, 1600.0f, 500.0f, 80.0f}, 56.0f);
+    parts.hand = &hand;
 }
 
 }  // namespace
@@ -317,6 +327,7 @@ GameUiParts BuildGameUi(World& world, PlayerController& player,
     parts.game->Rasvet = &world.CreateObject("Rasvet");
 
     BuildTutorial(canvas, *parts.game, parts);
+    BuildHand(canvas, parts);
     BuildLoadingScreen(canvas, *parts.game, parts);
     BuildMarkers(world, settings.markers, parts);
     WireGame(*parts.game, player, stations, settings, parts);

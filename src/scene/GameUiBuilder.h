@@ -78,6 +78,7 @@ struct GameUiParts {
     SceneObject* hint = nullptr;  ///< "ObuchObject", children 0-3 the guide's stages
     SceneObject* tutorial_blocker = nullptr;
     SceneObject* guide_button = nullptr;  ///< "BuyButton_Obuch"
+    SceneObject* hand = nullptr;  ///< "Hand", the prompt to hold the finger down; a press hides it
     SceneObject* loading_screen = nullptr;
     Animator* loading_animator = nullptr;  ///< flag "Active"
     std::vector<WorldSprite*> markers;
@@ -85,9 +86,9 @@ struct GameUiParts {
 
 /// The game controller with its advert layer on one object, and the whole game UI on a canvas:
 /// money display, settings panel with its switches, upgrade menu with its cards and buy buttons,
-/// the guide's hint, blocker and buy button, the message panel, the loading and consent screen
-/// (built last, so it covers everything), and the map markers. Wires the controller to the
-/// player, its wagons and the stations; the wagons get the hint object and the controller.
+/// the guide's hint, blocker and buy button, the message panel, the hand prompt, the loading and
+/// consent screen (built last, so it covers everything), and the map markers. Wires the controller
+/// to the player, its wagons and the stations; the wagons get the hint object and the controller.
 /// Buttons are named after the operation they call, so a script can click them by name.
 GameUiParts BuildGameUi(World& world, PlayerController& player,
                         const std::vector<SpotController*>& stations,

@@ -11,6 +11,8 @@
 #include "platform/TrackPath.h"
 #include "platform/World.h"
 #include "scene/Shapes.h"
+#include "scene_behaviours/GameHandler.h"
+#include "scene_behaviours/ScreenshotHandler.h"
 #include "train/CamControllerSC.h"
 #include "train/PathMoover.h"
 #include "train/PlayerController.h"
@@ -134,7 +136,11 @@ Camera& BuildCamera(World& world, SceneObject& target, glm::vec3 offset, float f
     const glm::vec3 forward = glm::normalize(-offset);
     const glm::vec3 up = std::abs(forward.y) > 0.999f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     camera_object.SetLocalRotation(glm::quatLookAtLH(forward, up));
-    return camera_object.AddComponent<Camera>();
+    Camera& camera = camera_object.AddComponent<Camera>();
+    // The debug screenshot: the space key, watched on the rig, captures this camera's picture.
+    camera_object.AddComponent<ScreenshotHandler>();
+    rig.AddComponent<GameHandler>();
+    return camera;
 }
 
 SceneObject& BuildGround(World& world, glm::vec3 center, glm::vec2 size) {

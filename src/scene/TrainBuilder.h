@@ -62,7 +62,8 @@ TrackPath& BuildTrackPath(World& world, std::vector<glm::vec3> control_points,
 TrainParts BuildTrain(World& world, TrackPath& path, const TrainSettings& settings = {});
 
 /// A camera rig that follows `target` (CamControllerSC on the rig, the Camera on its child at a
-/// fixed offset looking down at the rig). Returns the camera; its object is "Main Camera".
+/// fixed offset looking down at the rig, with the debug screenshot's handler; the rig watches the
+/// space key). Returns the camera; its object is "Main Camera".
 Camera& BuildCamera(World& world, SceneObject& target, glm::vec3 offset = {0.0f, 70.0f, -45.0f},
                     float follow_speed = 0.1f);
 

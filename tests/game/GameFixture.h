@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/Braking.h"
-
 #include <glm/glm.hpp>
 
 #include "ads/AdsManager.h"
@@ -26,6 +24,8 @@
 #include "scene/TrainBuilder.h"
 #include "train/PathMoover.h"
 #include "train/PlayerController.h"
+
+#include "support/Braking.h"
 
 namespace loopline::game_testing {
 

@@ -219,5 +219,18 @@ TEST(StartupTest, StartUpPreparesEveryWagonAndStationAndRestoresTheLevels) {
     EXPECT_EQ(s.player().Money, 1234.0f);
 }
 
+TEST(StartupTest, TheHandPromptShowsUntilTheFirstPressAndThatPressStillDrives) {
+    GameScene s;
+    s.StartAndAccept();
+    ASSERT_NE(s.player().Hand, nullptr);
+    EXPECT_TRUE(s.player().Hand->active_in_hierarchy());
+    s.Press();
+    EXPECT_FALSE(s.player().Hand->active_in_hierarchy());
+    EXPECT_TRUE(s.player().moove_bool());
+    s.Release();
+    s.Press();
+    EXPECT_FALSE(s.player().Hand->active_in_hierarchy());
+}
+
 }  // namespace
 }  // namespace loopline
