@@ -120,7 +120,7 @@ int DesktopGame::Run() {
             running_ = false;
             break;
         }
-        if (!paused_) AdvanceWorld(elapsed);
+        if (!paused_) AdvanceWorld(elapsed, script_ ? script_->TakeStepLimit() : 0);
         RenderFrame();
         if (script_) {
             const std::string shot = script_->TakeCaptureRequest();
@@ -374,16 +374,20 @@ void DesktopGame::FingerUp(glm::vec2 window_point) {
     world_->input().PointerRelease(Canvas().ToReference(window_point));
 }
 
-void DesktopGame::AdvanceWorld(double real_seconds) {
+void DesktopGame::AdvanceWorld(double real_seconds, int step_limit) {
     step_backlog_ += std::max(real_seconds, 0.0);
-    const int max_steps = script_ ? kMaxScriptStepsPerFrame : kMaxStepsPerFrame;
+    const int most = script_ ? kMaxScriptStepsPerFrame : kMaxStepsPerFrame;
+    // The steps held back stay in the backlog, so the world still keeps to the clock.
+    const int max_steps = step_limit > 0 ? std::min(step_limit, most) : most;
     int steps = 0;
     while (step_backlog_ >= kStepSeconds && steps < max_steps) {
         world_->Step();
         step_backlog_ -= kStepSeconds;
         ++steps;
     }
-    if (steps == max_steps) step_backlog_ = std::min(step_backlog_, kStepSeconds);
+    // A machine too slow to keep up drops the time it cannot play, rather than falling further
+    // behind every frame.
+    if (steps == most) step_backlog_ = std::min(step_backlog_, kStepSeconds);
     world_->Frame();
     UpdateSound();
 }

@@ -295,17 +295,24 @@ bool WindowScript::UpdateDrive(World& world, int coming_steps) {
         world.input().PointerPress(kViewCentre);
         return false;
     }
-    // This frame's steps still run at the throttle before the release reaches the train.
+    // This frame's steps still run at the throttle before the release reaches the train. A
+    // busy frame runs many steps, which can carry the stop past a short zone; so each step
+    // count up to the frame's is tried, and the frame is cut short at the one that stops inside.
     const int steps = std::max(coming_steps, 1);
-    const float top = std::min(speed + player_->Uskorenie_Koef * static_cast<float>(steps),
-                               player_->MaxSpeed - player_->MinSpeed);
-    const float ahead = top * static_cast<float>(steps) + BrakeDistance(top, player_->Tormoz_Koef);
-    const bool inside = WouldStopInside(ahead);
-    if (!inside) drive.left_start = true;
-    if (inside && drive.left_start && speed > 0.0f) {
-        drive.braking = true;
-        world.input().PointerRelease(world.input().pointer_position());
-        return false;
+    for (int n = 1; n <= steps; ++n) {
+        const float top = std::min(speed + player_->Uskorenie_Koef * static_cast<float>(n),
+                                   player_->MaxSpeed - player_->MinSpeed);
+        const float ahead = top * static_cast<float>(n) + BrakeDistance(top, player_->Tormoz_Koef);
+        if (!WouldStopInside(ahead)) {
+            drive.left_start = true;
+            continue;
+        }
+        if (drive.left_start && speed > 0.0f) {
+            drive.braking = true;
+            step_limit_ = n;
+            world.input().PointerRelease(world.input().pointer_position());
+            return false;
+        }
     }
     if (drive.driven > 2.0f * locomotive.pathCreator->length()) {
         world.input().PointerRelease(world.input().pointer_position());

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -31,6 +32,9 @@ class WindowScript {
     bool Update(World& world, const LoadedScene& scene, const Camera& camera, int coming_steps);
     /// 0 when every command ran, 1 when one failed (the reason is on stderr).
     int exit_code() const { return exit_code_; }
+    /// How many steps the world may run in this frame, once: a drive that releases the throttle
+    /// needs the frame to end after the step it planned for. 0 for no limit.
+    int TakeStepLimit() { return std::exchange(step_limit_, 0); }
     /// The file a `capture` asked for in this frame, once; empty when none.
     std::string TakeCaptureRequest();
 
@@ -68,6 +72,7 @@ class WindowScript {
     bool release_after_wait_ = false;
     bool release_next_frame_ = false;  ///< a tap lifts its finger on the following frame
     std::optional<Drive> drive_;
+    int step_limit_ = 0;
     PlayerController* player_ = nullptr;
     std::vector<PathMoover*> cars_;  ///< locomotive first, then the shown wagons
     int exit_code_ = 0;
