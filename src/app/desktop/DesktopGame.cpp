@@ -167,17 +167,22 @@ bool DesktopGame::Start() {
             return false;
         }
     }
-    // The scene builds on its own thread while the window, the GL context and the screens'
-    // font come up; neither side touches the other's objects until the join.
+    // The scene and the screens' font are made on their own thread while the window and the GL
+    // context come up; neither side touches the other's objects until the join.
     const std::string folder = DataFolder(options_);
     bool built = false;
-    std::thread loader([this, &folder, &built] { built = BuildWorld(folder); });
+    std::unique_ptr<ImFontAtlas> atlas;
+    std::thread loader([this, &folder, &built, &atlas] {
+        built = BuildWorld(folder);
+        atlas = GameWindow::BuildFontAtlas();
+    });
     // Sound and controllers start after the first frame is on screen.
     bool window_ready = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     if (!window_ready) std::cerr << "loopline: cannot start SDL: " << SDL_GetError() << "\n";
-    if (window_ready) window_ready = OpenWindow();
+    if (window_ready) window_ready = window_.Open("Loopline");
     loader.join();
     if (!window_ready || !built) return false;
+    StartUi(std::move(atlas));
     WireServices();
     FindSceneRoles();
     if (camera_ == nullptr) {
@@ -198,30 +203,28 @@ void DesktopGame::StartAfterFirstFrame() {
     // Without an audio device the game plays silent; without a controller, haptics are unfelt.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) sound_.Open();
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    // The 3D view's shaders compile behind the screen that covers the first frames.
+    EnsureRenderer();
 }
 
-bool DesktopGame::OpenWindow() {
-    if (!window_.Open("Loopline")) return false;
-    renderer_ = std::make_unique<SceneRenderer>();
-    if (!renderer_->Init()) return false;
+void DesktopGame::StartUi(std::unique_ptr<ImFontAtlas> atlas) {
+    // ImGui starts only now: the loader thread used its allocator for the atlas.
+    window_.StartUi(std::move(atlas));
     painter_ = std::make_unique<UiPainter>(window_.font());
-    WarmUp();
-    return true;
 }
 
-void DesktopGame::WarmUp() {
-    // A software renderer compiles its shaders at their first draw; one draw of nothing, and
-    // one ImGui frame (which also builds the font atlas), do it while the scene still loads.
-    const glm::ivec2 pixels = window_.size_pixels();
-    glViewport(0, 0, pixels.x, pixels.y);
-    renderer_->WarmUp();
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
-    ImGui::NewFrame();
-    ImGui::GetBackgroundDrawList()->AddText(ImVec2(0.0f, 0.0f), IM_COL32_WHITE, " ");
-    ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    glFinish();
+bool DesktopGame::EnsureRenderer() {
+    if (renderer_) return true;
+    auto renderer = std::make_unique<SceneRenderer>();
+    if (!renderer->Init()) {
+        running_ = false;
+        exit_code_ = 1;
+        return false;
+    }
+    // One draw of nothing compiles the pipeline now rather than in the first frame that shows it.
+    renderer->WarmUp();
+    renderer_ = std::move(renderer);
+    return true;
 }
 
 bool DesktopGame::BuildWorld(const std::string& folder) {
@@ -429,12 +432,19 @@ void DesktopGame::RenderFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
 
-    renderer_->Gather(*world_);
-    renderer_->Draw(*camera_, camera_->screen_size.x / camera_->screen_size.y, &overlay_);
+    // Under the loading and consent screen the view is not drawn at all: the first frame (and
+    // so the start-up) does not wait for the 3D pipeline.
+    const bool view_shown = !UiPainter::HidesView(*world_) && EnsureRenderer();
+    if (view_shown) {
+        renderer_->Gather(*world_);
+        renderer_->Draw(*camera_, camera_->screen_size.x / camera_->screen_size.y, &overlay_);
+    } else {
+        overlay_.clear();
+    }
     // The off-screen frame is drawn before any camera reports, so a capture reads a finished
     // picture whichever camera carries the screenshot handler.
     const Camera* target = capture_.target_camera();
-    DrawCameraTarget();
+    DrawCameraTarget(view_shown);
     world_->NotifyCameraRendered(camera_->object());
     if (target != nullptr && target != camera_) world_->NotifyCameraRendered(target->object());
 
@@ -448,9 +458,11 @@ void DesktopGame::RenderFrame() {
     painter_->RunClicks(*world_, canvas);
 }
 
-void DesktopGame::DrawCameraTarget() {
+void DesktopGame::DrawCameraTarget(bool gathered) {
     const Camera* target = capture_.target_camera();
-    if (target == nullptr || !capture_.BindTarget()) return;
+    if (target == nullptr || !EnsureRenderer() || !capture_.BindTarget()) return;
+    // The camera picture shows the world even while a screen hides it in the window.
+    if (!gathered) renderer_->Gather(*world_);
     glClearColor(kSky.r, kSky.g, kSky.b, kSky.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     renderer_->Draw(*target, static_cast<float>(capture_.width()) / capture_.height(), nullptr);

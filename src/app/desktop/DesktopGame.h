@@ -44,8 +44,10 @@ class DesktopGame {
 
   private:
     bool Start();
-    bool OpenWindow();
-    void WarmUp();
+    void StartUi(std::unique_ptr<ImFontAtlas> atlas);
+    /// Creates the 3D view's renderer the first time it is needed; false (and the game ends
+    /// with exit code 1) when its shaders do not build.
+    bool EnsureRenderer();
     bool BuildWorld(const std::string& folder);
     void FindSceneRoles();
     void WireServices();
@@ -60,7 +62,9 @@ class DesktopGame {
     /// Runs the steps that are due, at most `step_limit` of them when it is above 0, and a frame.
     void AdvanceWorld(double real_seconds, int step_limit);
     void RenderFrame();
-    void DrawCameraTarget();
+    /// Renders the screenshot's camera off screen; `gathered` when this frame already collected
+    /// the scene's shapes.
+    void DrawCameraTarget(bool gathered);
     void UpdateSound();
     CanvasPlacement Canvas() const;
     void WriteFrameLog() const;

@@ -62,24 +62,28 @@ bool GameWindow::Open(const std::string& title) {
         return false;
     }
     glGetError();  // glewInit leaves GL_INVALID_ENUM behind on core profiles
+    return true;
+}
 
+void GameWindow::StartUi(std::unique_ptr<ImFontAtlas> atlas) {
+    atlas_ = std::move(atlas);
     IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
+    ImGui::CreateContext(atlas_.get());
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // layout comes from the scene, nothing to remember
     ImGui::StyleColorsDark();
     ImGui::GetStyle().WindowMinSize = ImVec2(1.0f, 1.0f);
     ImGui::GetStyle().WindowPadding = ImVec2(0.0f, 0.0f);
     ImGui::GetStyle().WindowBorderSize = 0.0f;
-    LoadFont();
+    font_ = atlas_->Fonts.empty() ? nullptr : atlas_->Fonts[0];
+    io.FontDefault = font_;
     ImGui_ImplSDL2_InitForOpenGL(window_, context_);
     ImGui_ImplOpenGL3_Init("#version 330 core");
     imgui_ready_ = true;
-    return true;
 }
 
-void GameWindow::LoadFont() {
-    ImGuiIO& io = ImGui::GetIO();
+std::unique_ptr<ImFontAtlas> GameWindow::BuildFontAtlas() {
+    auto atlas = std::make_unique<ImFontAtlas>();
     const std::string path = FindScreenFont();
     // Rasterised once at a large size without ImGui's horizontal oversampling: the screens
     // scale it, and the atlas stays small.
@@ -87,13 +91,19 @@ void GameWindow::LoadFont() {
     config.OversampleH = 1;
     config.OversampleV = 1;
     config.PixelSnapH = true;
-    if (!path.empty()) font_ = io.Fonts->AddFontFromFileTTF(path.c_str(), kFontPixels, &config);
-    if (font_ == nullptr) {
+    ImFont* font = nullptr;
+    if (!path.empty()) font = atlas->AddFontFromFileTTF(path.c_str(), kFontPixels, &config);
+    if (font == nullptr) {
         ImFontConfig fallback;
         fallback.SizePixels = kFontPixels / 2.0f;
-        font_ = io.Fonts->AddFontDefault(&fallback);
+        atlas->AddFontDefault(&fallback);
     }
-    io.FontDefault = font_;
+    // The texture's pixels too, so the first frame only uploads them.
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
+    return atlas;
 }
 
 glm::ivec2 GameWindow::size_points() const {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <SDL.h>
 #include <glm/glm.hpp>
 
 struct ImFont;
+struct ImFontAtlas;
 
 namespace loopline {
 
@@ -20,8 +22,15 @@ class GameWindow {
     GameWindow(const GameWindow&) = delete;
     GameWindow& operator=(const GameWindow&) = delete;
 
-    /// Opens the window, the context and ImGui; false with one message on stderr if it cannot.
+    /// The screens' TrueType font rasterised into an atlas, with ImGui's own font when it is not
+    /// installed. Needs no window and no ImGui context, so it runs on the loader thread while
+    /// the window opens; it must be done before StartUi.
+    static std::unique_ptr<ImFontAtlas> BuildFontAtlas();
+
+    /// Opens the window and the context; false with one message on stderr if it cannot.
     bool Open(const std::string& title);
+    /// Starts ImGui on the window with the atlas of BuildFontAtlas, which the window keeps.
+    void StartUi(std::unique_ptr<ImFontAtlas> atlas);
     SDL_Window* window() const { return window_; }
     /// The TrueType font for the screens, or null when ImGui's own font serves.
     ImFont* font() const { return font_; }
@@ -34,10 +43,9 @@ class GameWindow {
     void Present();
 
   private:
-    void LoadFont();
-
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
+    std::unique_ptr<ImFontAtlas> atlas_;  ///< outlives the ImGui context that draws with it
     ImFont* font_ = nullptr;
     bool imgui_ready_ = false;
 };

@@ -127,6 +127,20 @@ void UiPainter::Paint(World& world, const CanvasPlacement& canvas,
     }
 }
 
+bool UiPainter::HidesView(const World& world) {
+    for (const Widget* widget : world.widgets()) {
+        const auto* image = dynamic_cast<const Image*>(widget);
+        if (image == nullptr || !widget->object().active_in_hierarchy()) continue;
+        const UiRect& r = widget->rect;
+        if (r.x > 0.0f || r.y > 0.0f || r.x + r.width < 1080.0f || r.y + r.height < 1920.0f)
+            continue;
+        // Rounded corners would let the view show through.
+        const PictureStyle style = StyleOfPicture(image->picture);
+        if (style.color.a * image->color.a >= 1.0f && style.rounding <= 0.0f) return true;
+    }
+    return false;
+}
+
 void UiPainter::PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
                              const std::vector<OverlayItem>& overlay) {
     const glm::vec2 view = canvas.size();

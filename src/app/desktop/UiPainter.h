@@ -41,6 +41,9 @@ class UiPainter {
                const std::vector<OverlayItem>& overlay);
     /// Clicks the buttons pressed during Paint, once ImGui is done with the frame.
     void RunClicks(World& world, const CanvasPlacement& canvas);
+    /// Whether an active, opaque picture covers the whole canvas (the loading and consent
+    /// screen), so nothing of the 3D view behind it would show.
+    static bool HidesView(const World& world);
 
   private:
     void PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
