@@ -26,6 +26,7 @@
 #include "train/PlayerController.h"
 
 #include "support/Braking.h"
+#include "support/LongLoop.h"
 
 namespace loopline::game_testing {
 
@@ -47,20 +48,6 @@ inline GameUiSettings DefaultUi() {
     settings.markers = {MapMarkerSettings{{200, 0, 150}, 500},
                         MapMarkerSettings{{400, 0, 150}, 80}};
     return settings;
-}
-
-/// A long rectangle of track; its first 1000 units run straight along +x at z = 100.
-inline std::vector<glm::vec3> LongLoop() {
-    std::vector<glm::vec3> points;
-    for (float x = 100; x < 1100; x += 50)
-        points.emplace_back(x, 0, 100);
-    for (float z = 100; z < 500; z += 50)
-        points.emplace_back(1100, 0, z);
-    for (float x = 1100; x > 100; x -= 50)
-        points.emplace_back(x, 0, 500);
-    for (float z = 500; z > 100; z -= 50)
-        points.emplace_back(100, 0, z);
-    return points;
 }
 
 inline constexpr float kStationAt = 300.0f;  ///< the station's loading zone spans 280 to 320

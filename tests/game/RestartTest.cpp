@@ -6,25 +6,12 @@
 #include "game/GameFixture.h"
 #include "platform/Animator.h"
 #include "platform/SqlitePreferenceStore.h"
+#include "support/StoreFiles.h"
 
 namespace loopline {
 namespace {
 
 using game_testing::GameScene;
-
-/// A fresh folder per test for the store file.
-std::string StoreFile(const std::string& test) {
-    const auto folder = std::filesystem::temp_directory_path() / ("loopline-game-" + test);
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return (folder / "prefs.sqlite3").string();
-}
-
-WorldOptions On(const std::string& file) {
-    WorldOptions options;
-    options.store = SqlitePreferenceStore::Open(file);
-    return options;
-}
 
 TEST(RestartTest, BalanceSettingsAndConsentComeBackFromTheStoreFile) {
     const std::string file = StoreFile("restart");

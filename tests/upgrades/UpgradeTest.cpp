@@ -7,6 +7,7 @@
 #include "game/GameFixture.h"
 #include "platform/ParticleEffect.h"
 #include "platform/SqlitePreferenceStore.h"
+#include "support/StoreFiles.h"
 
 namespace loopline {
 namespace {
@@ -112,19 +113,6 @@ TEST(UpgradeTest, WagonLevelFiveInOnePurchase) {
         const int expected = plays[k] + (k == 0 || k == 5 ? 1 : 0);
         EXPECT_EQ(s.player().Vagon_PS_Box[k]->play_count(), expected) << k;
     }
-}
-
-std::string StoreFile(const std::string& test) {
-    const auto folder = std::filesystem::temp_directory_path() / ("loopline-upgrades-" + test);
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return (folder / "prefs.sqlite3").string();
-}
-
-WorldOptions On(const std::string& file) {
-    WorldOptions options;
-    options.store = SqlitePreferenceStore::Open(file);
-    return options;
 }
 
 struct SpeedValues {
