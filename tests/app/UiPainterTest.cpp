@@ -13,7 +13,7 @@ namespace loopline {
 namespace {
 
 struct CoverCase {
-    const char* what;
+    const char* name;
     std::string picture;
     UiRect rect;
     glm::vec4 color;
@@ -36,7 +36,7 @@ TEST_P(HidesViewTest, OnlyAnActiveOpaqueFullCanvasPictureHidesTheView) {
     image.rect = c.rect;
     image.color = c.color;
     screen.SetActive(c.active);
-    EXPECT_EQ(UiPainter::HidesView(world), c.hides) << c.what;
+    EXPECT_EQ(UiPainter::HidesView(world), c.hides);
 }
 
 constexpr UiRect kWhole{0.0f, 0.0f, 1080.0f, 1920.0f};
@@ -45,19 +45,14 @@ constexpr glm::vec4 kOpaque{0.08f, 0.1f, 0.16f, 1.0f};
 INSTANTIATE_TEST_SUITE_P(
     Screens, HidesViewTest,
     testing::Values(
-        CoverCase{"the loading screen", "Loading", kWhole, kOpaque, true, true},
-        CoverCase{"a larger opaque panel",
-                  "Loading",
-                  {-10.0f, -10.0f, 1100.0f, 1940.0f},
-                  kOpaque,
-                  true,
-                  true},
-        CoverCase{"the loading screen once lifted", "Loading", kWhole, kOpaque, false, false},
+        CoverCase{"LoadingScreen", "Loading", kWhole, kOpaque, true, true},
         CoverCase{
-            "the see-through blocker", "Blocker", kWhole, {0.0f, 0.0f, 0.0f, 0.35f}, true, false},
-        CoverCase{
-            "one pixel short", "Loading", {0.0f, 0.0f, 1080.0f, 1919.0f}, kOpaque, true, false},
-        CoverCase{"rounded corners let the view through", "Hand", kWhole, kOpaque, true, false}));
+            "LargerPanel", "Loading", {-10.0f, -10.0f, 1100.0f, 1940.0f}, kOpaque, true, true},
+        CoverCase{"LiftedLoadingScreen", "Loading", kWhole, kOpaque, false, false},
+        CoverCase{"SeeThroughBlocker", "Blocker", kWhole, {0.0f, 0.0f, 0.0f, 0.35f}, true, false},
+        CoverCase{"OnePixelShort", "Loading", {0.0f, 0.0f, 1080.0f, 1919.0f}, kOpaque, true, false},
+        CoverCase{"RoundedCorners", "Hand", kWhole, kOpaque, true, false}),
+    [](const testing::TestParamInfo<CoverCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace loopline
