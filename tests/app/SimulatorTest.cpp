@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "app/Autoplay.h"
 #include "app/Script.h"
 #include "app/Simulator.h"
@@ -10,6 +8,7 @@
 #include "platform/Camera.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
+#include "support/StoreFiles.h"
 
 namespace loopline {
 namespace {
@@ -22,9 +21,7 @@ std::string MainScene() {
 
 /// A fresh data folder per test.
 std::string DataDir(const std::string& name) {
-    const auto dir = std::filesystem::temp_directory_path() / ("loopline_sim_" + name);
-    std::filesystem::remove_all(dir);
-    return dir.string();
+    return FreshFolder("sim-" + name).string();
 }
 
 std::unique_ptr<Simulator> Start(const std::string& data_dir, std::uint64_t seed = 7) {

@@ -1,10 +1,10 @@
-#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "game/GameFixture.h"
 #include "platform/SqlitePreferenceStore.h"
+#include "support/StoreFiles.h"
 
 namespace loopline {
 namespace {
@@ -139,10 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Balances, TopUpTest,
                          });
 
 TEST(TutorialTest, ARestartAfterTheMenuStepComesBackWithoutTheGuideAndTheStoredBalance) {
-    const auto folder = std::filesystem::temp_directory_path() / "loopline-upgrades-tutorial";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    const std::string file = (folder / "prefs.sqlite3").string();
+    const std::string file = StoreFile("upgrades-tutorial");
     {
         WorldOptions options;
         options.store = SqlitePreferenceStore::Open(file);
