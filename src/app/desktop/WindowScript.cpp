@@ -26,6 +26,12 @@ namespace {
 constexpr glm::vec2 kViewCentre{540.0f, 960.0f};
 /// How close to its target a stop-near must come to rest, in path units.
 constexpr float kNearTolerance = 3.0f;
+/// How far past a zone's entry edge a stop-in aims, in path units: more than a step at top
+/// speed, so a frame that runs late still stops inside.
+constexpr float kStopMargin = 2.5f;
+/// How long the throttle may be held on a standing train before the drive gives up, in world
+/// seconds: the press is going somewhere else (a menu or screen over the view).
+constexpr double kStartTimeout = 5.0;
 
 /// Splits off the window's own `capture FILE` lines, leaving blank lines in their place so the
 /// parser's line numbers stay those of the file.
@@ -250,10 +256,16 @@ bool WindowScript::StartDrive(World& world, const ScriptCommand& command) {
             return false;
         }
         drive.zone = target;
+        // At a station or a stop the whole train must stand in the zone; elsewhere (the shop)
+        // the locomotive is what the game looks at.
+        drive.whole_train =
+            target->tag() == "Zagruzka_Trigger" || target->tag() == "Vigruzka_Trigger";
     } else {
         drive.near_point = locomotive.pathCreator->ClosestDistance(target->position());
     }
     drive.last_distance = locomotive.DistanceTravelled;
+    drive.still_since = world.clock().seconds();
+    drive.margin = kStopMargin;
     drive_ = drive;
     world.input().PointerPress(kViewCentre);
     return true;
@@ -269,6 +281,7 @@ bool WindowScript::WouldStopInside(float ahead) const {
     if (!InsideZone(*drive_->zone,
                     locomotive.pathCreator->PointAtDistance(locomotive.DistanceTravelled + ahead)))
         return false;
+    if (!drive_->whole_train) return true;
     for (const PathMoover* wagon : locomotive.VagonBox) {
         if (wagon == nullptr || wagon->MyTransform == nullptr || wagon->pathCreator == nullptr ||
             !wagon->MyTransform->active_in_hierarchy())
@@ -283,38 +296,58 @@ bool WindowScript::WouldStopInside(float ahead) const {
 bool WindowScript::UpdateDrive(World& world, int coming_steps) {
     Drive& drive = *drive_;
     const PathMoover& locomotive = *player_->TrainsController;
-    drive.driven += std::abs(locomotive.DistanceTravelled - drive.last_distance);
+    const float lap = locomotive.pathCreator->length();
+    // The distance starts again from 0 at the end of the loop; a frame drives far less than half
+    // a lap, so the nearest way round is the way it went.
+    float moved = locomotive.DistanceTravelled - drive.last_distance;
+    if (lap > 0.0f) moved = std::remainder(moved, lap);
+    drive.driven += std::abs(moved);
     drive.last_distance = locomotive.DistanceTravelled;
     const float speed = -player_->RealSpeed - player_->MinSpeed;
     const bool standing = player_->RealSpeed == -player_->MinSpeed;
+    const double now = world.clock().seconds();
+    if (!standing) drive.still_since = now;
     if (drive.braking) {
         if (!standing) return false;
         if (WouldStopInside(0.0f)) return true;
         // Came to rest short or long of the target: drive on to the next pass.
         drive.braking = false;
+        drive.still_since = now;
         world.input().PointerPress(kViewCentre);
         return false;
     }
-    // This frame's steps still run at the throttle before the release reaches the train. A
-    // busy frame runs many steps, which can carry the stop past a short zone; so each step
+    if (now - drive.still_since > kStartTimeout) {
+        world.input().PointerRelease(world.input().pointer_position());
+        Fail(drive.line, "the train does not start (is a screen covering the view?)");
+        return false;
+    }
+    // This frame's steps still run at the throttle before the release reaches the train.
+    auto stop_after = [&](int steps) {
+        const float top = std::min(speed + player_->Uskorenie_Koef * static_cast<float>(steps),
+                                   player_->MaxSpeed - player_->MinSpeed);
+        return top * static_cast<float>(steps) + BrakeDistance(top, player_->Tormoz_Koef);
+    };
+    // A train that starts at the target first leaves it: it must be out and unable to stop
+    // back in at once.
+    const bool next_inside = WouldStopInside(stop_after(1));
+    if (!drive.left_start && !next_inside && !WouldStopInside(0.0f)) drive.left_start = true;
+    if (!drive.left_start || speed <= 0.0f) return false;
+    // Went through a window too short for the margin: the next pass takes any stop in it.
+    if (drive.in_window && !next_inside) drive.margin = 0.0f;
+    drive.in_window = next_inside;
+    // A busy frame runs many steps, which can carry the stop past a short zone; so each step
     // count up to the frame's is tried, and the frame is cut short at the one that stops inside.
     const int steps = std::max(coming_steps, 1);
     for (int n = 1; n <= steps; ++n) {
-        const float top = std::min(speed + player_->Uskorenie_Koef * static_cast<float>(n),
-                                   player_->MaxSpeed - player_->MinSpeed);
-        const float ahead = top * static_cast<float>(n) + BrakeDistance(top, player_->Tormoz_Koef);
-        if (!WouldStopInside(ahead)) {
-            drive.left_start = true;
-            continue;
-        }
-        if (drive.left_start && speed > 0.0f) {
-            drive.braking = true;
-            step_limit_ = n;
-            world.input().PointerRelease(world.input().pointer_position());
-            return false;
-        }
+        const float ahead = stop_after(n);
+        if (!WouldStopInside(ahead)) continue;
+        if (drive.margin > 0.0f && !WouldStopInside(ahead - drive.margin)) continue;
+        drive.braking = true;
+        step_limit_ = n;
+        world.input().PointerRelease(world.input().pointer_position());
+        return false;
     }
-    if (drive.driven > 2.0f * locomotive.pathCreator->length()) {
+    if (drive.driven > 2.0f * lap) {
         world.input().PointerRelease(world.input().pointer_position());
         Fail(drive.line, "cannot stand in '" + drive.target + "' within two laps");
     }

@@ -49,9 +49,14 @@ class WindowScript {
         std::string target;
         SceneObject* zone = nullptr;      ///< stop-in: the zone to stand in
         std::optional<float> near_point;  ///< stop-near: the locomotive's distance to stop at
-        float driven = 0.0f;              ///< path units since the drive began
+        bool whole_train = true;  ///< stop-in: every shown wagon too, not the locomotive only
+        float driven = 0.0f;      ///< path units since the drive began
         float last_distance = 0.0f;
         bool left_start = false;  ///< the train has been somewhere it would not stop, once
+        float margin = 0.0f;      ///< how far past the entry edge of the target to aim
+        bool in_window = false;   ///< a release now would stop at the target
+        double still_since =
+            0.0;  ///< world seconds since the held throttle last saw the train move
         bool braking = false;
         int line = 0;
     };
