@@ -32,7 +32,7 @@ class GameWindow {
     /// Starts ImGui on the window with the atlas of BuildFontAtlas, which the window keeps.
     void StartUi(std::unique_ptr<ImFontAtlas> atlas);
     SDL_Window* window() const { return window_; }
-    /// The TrueType font for the screens, or null when ImGui's own font serves.
+    /// The screens' font: DejaVu Sans, or ImGui's own font where that is not installed.
     ImFont* font() const { return font_; }
     /// Window size in points (what mouse events report).
     glm::ivec2 size_points() const;
