@@ -36,6 +36,19 @@ struct ScriptCommand {
 /// The longest single wait a script may ask for: a hundred simulated hours.
 inline constexpr double kMaxScriptSeconds = 360000.0;
 
+/// How long a drive may hold the throttle on a standing train before it gives up, in world
+/// seconds: the press is going somewhere else (a menu or screen over the view).
+inline constexpr double kDriveStartTimeout = 5.0;
+/// What a drive says when it gives up for that reason.
+inline constexpr std::string_view kDriveDoesNotStart =
+    "the train does not start (is a screen covering the view?)";
+
+/// Whether a stop-in needs every shown wagon inside the zone, not the locomotive only: at a
+/// station's loading zone or an unloading stop, where each wagon boards or alights itself.
+inline bool StopInNeedsWholeTrain(std::string_view zone_tag) {
+    return zone_tag == "Zagruzka_Trigger" || zone_tag == "Vigruzka_Trigger";
+}
+
 /// The commands of a script, or the first bad line as "line N: reason".
 struct ParsedScript {
     std::vector<ScriptCommand> commands;

@@ -20,7 +20,6 @@ namespace {
 /// How close to an object's nearest track point the locomotive must stand for stop-near.
 constexpr float kNearTolerance = 4.0f;
 /// A press that has not moved the train after this long is lost (a screen covers the view).
-constexpr double kStartTimeout = 5.0;
 
 constexpr glm::vec2 kView{1080.0f, 1920.0f};
 
@@ -258,8 +257,8 @@ std::string Simulator::DriveTo(const std::string& what, const std::function<bool
         if (moving) travelled -= pc.RealSpeed;
         if (held) {
             since_press = moving ? 0.0 : since_press + MicrosToSeconds(kFixedStep);
-            if (since_press > kStartTimeout)
-                return what + ": the train does not start (is a screen covering the view?)";
+            if (since_press > kDriveStartTimeout)
+                return what + ": " + std::string(kDriveDoesNotStart);
             const float stop = PredictedStop();
             if (must_leave && !goal(mover.DistanceTravelled) && !goal(stop)) must_leave = false;
             if (!must_leave && goal(stop)) {
@@ -283,7 +282,7 @@ std::string Simulator::StopIn(const std::string& name) {
     if (std::string error = FindObject("stop-in", name, zone); !error.empty()) return error;
     if (zone->GetComponent<BoxCollider>() == nullptr)
         return "stop-in " + name + ": the object is not a zone";
-    const bool whole_train = zone->tag() == "Zagruzka_Trigger" || zone->tag() == "Vigruzka_Trigger";
+    const bool whole_train = StopInNeedsWholeTrain(zone->tag());
     return DriveTo("stop-in " + name, [this, zone, whole_train](float d) {
         return CarsInside(*zone, d, whole_train);
     });

@@ -379,7 +379,7 @@ void DesktopGame::FingerUp(glm::vec2 window_point) {
 
 void DesktopGame::AdvanceWorld(double real_seconds, int step_limit) {
     step_backlog_ += std::max(real_seconds, 0.0);
-    const int most = script_ ? kMaxScriptStepsPerFrame : kMaxStepsPerFrame;
+    const int most = MaxStepsPerFrame();
     // The steps held back stay in the backlog, so the world still keeps to the clock.
     const int max_steps = step_limit > 0 ? std::min(step_limit, most) : most;
     int steps = 0;
@@ -396,9 +396,13 @@ void DesktopGame::AdvanceWorld(double real_seconds, int step_limit) {
 }
 
 int DesktopGame::ComingSteps(double real_seconds) const {
-    const int max_steps = script_ ? kMaxScriptStepsPerFrame : kMaxStepsPerFrame;
+    const int max_steps = MaxStepsPerFrame();
     const double backlog = step_backlog_ + std::max(real_seconds, 0.0);
     return std::min(static_cast<int>(backlog / kStepSeconds), max_steps);
+}
+
+int DesktopGame::MaxStepsPerFrame() const {
+    return script_ ? kMaxScriptStepsPerFrame : kMaxStepsPerFrame;
 }
 
 CanvasPlacement DesktopGame::Canvas() const {

@@ -59,6 +59,8 @@ class DesktopGame {
     void SetPaused(bool paused);
     /// How many physics steps the next AdvanceWorld(real_seconds) will run.
     int ComingSteps(double real_seconds) const;
+    /// The most physics steps one frame runs: more while a script plays, so it keeps to the clock.
+    int MaxStepsPerFrame() const;
     /// Runs the steps that are due, at most `step_limit` of them when it is above 0, and a frame.
     void AdvanceWorld(double real_seconds, int step_limit);
     void RenderFrame();

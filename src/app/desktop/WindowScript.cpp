@@ -29,9 +29,6 @@ constexpr float kNearTolerance = 3.0f;
 /// How far past a zone's entry edge a stop-in aims, in path units: more than a step at top
 /// speed, so a frame that runs late still stops inside.
 constexpr float kStopMargin = 2.5f;
-/// How long the throttle may be held on a standing train before the drive gives up, in world
-/// seconds: the press is going somewhere else (a menu or screen over the view).
-constexpr double kStartTimeout = 5.0;
 
 /// Splits off the window's own `capture FILE` lines, leaving blank lines in their place so the
 /// parser's line numbers stay those of the file.
@@ -256,10 +253,7 @@ bool WindowScript::StartDrive(World& world, const ScriptCommand& command) {
             return false;
         }
         drive.zone = target;
-        // At a station or a stop the whole train must stand in the zone; elsewhere (the shop)
-        // the locomotive is what the game looks at.
-        drive.whole_train =
-            target->tag() == "Zagruzka_Trigger" || target->tag() == "Vigruzka_Trigger";
+        drive.whole_train = StopInNeedsWholeTrain(target->tag());
     } else {
         drive.near_point = locomotive.pathCreator->ClosestDistance(target->position());
     }
@@ -316,9 +310,9 @@ bool WindowScript::UpdateDrive(World& world, int coming_steps) {
         world.input().PointerPress(kViewCentre);
         return false;
     }
-    if (now - drive.still_since > kStartTimeout) {
+    if (now - drive.still_since > kDriveStartTimeout) {
         world.input().PointerRelease(world.input().pointer_position());
-        Fail(drive.line, "the train does not start (is a screen covering the view?)");
+        Fail(drive.line, std::string(kDriveDoesNotStart));
         return false;
     }
     // This frame's steps still run at the throttle before the release reaches the train.

@@ -52,11 +52,10 @@ class WindowScript {
         bool whole_train = true;  ///< stop-in: every shown wagon too, not the locomotive only
         float driven = 0.0f;      ///< path units since the drive began
         float last_distance = 0.0f;
-        bool left_start = false;  ///< the train has been somewhere it would not stop, once
-        float margin = 0.0f;      ///< how far past the entry edge of the target to aim
-        bool in_window = false;   ///< a release now would stop at the target
-        double still_since =
-            0.0;  ///< world seconds since the held throttle last saw the train move
+        bool left_start = false;   ///< the train has been somewhere it would not stop, once
+        float margin = 0.0f;       ///< how far past the entry edge of the target to aim
+        bool in_window = false;    ///< a release now would stop at the target
+        double still_since = 0.0;  ///< world seconds when the train last moved under the throttle
         bool braking = false;
         int line = 0;
     };
@@ -79,7 +78,6 @@ class WindowScript {
     std::optional<Drive> drive_;
     int step_limit_ = 0;
     PlayerController* player_ = nullptr;
-    std::vector<PathMoover*> cars_;  ///< locomotive first, then the shown wagons
     int exit_code_ = 0;
     bool failed_ = false;
     std::string capture_request_;
