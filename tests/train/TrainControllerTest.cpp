@@ -118,6 +118,24 @@ TEST(TrainControllerTest, PurchasePanelIsUpFromTheLocomotiveEntryToTheLastWagonL
     EXPECT_FALSE(panel.GetBool("Active"));
 }
 
+TEST(TrainControllerTest, TheLastWagonLeavingAStationOrAStopAsksForOneInterstitial) {
+    struct Case {
+        const char* name;
+        const char* tag;
+    } cases[] = {{"Zagruzka_1", "Zagruzka_Trigger"},
+                 {"Vigruzka_Trigger_Type_1", "Vigruzka_Trigger"}};
+    for (const Case& c : cases) {
+        LoopScene s(2);
+        GameController& gc = s.AddGame();
+        s.AddZone(300.0f, c.name, c.tag, 10.0f);
+        s.DriveTo(300.0f);
+        DriveUntilLeft(s, 0, 305.0f);
+        EXPECT_EQ(gc.ADS_SC->interstitial_requests(), 0) << c.tag << ": not the last wagon";
+        DriveUntilLeft(s, 1, 305.0f);
+        EXPECT_EQ(gc.ADS_SC->interstitial_requests(), 1) << c.tag;
+    }
+}
+
 TEST(TrainControllerTest, StandingIsTheExactStoppedSpeed) {
     LoopScene s(1);
     s.AddStation(300.0f, {PlatformSettings{}});

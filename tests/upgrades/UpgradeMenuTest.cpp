@@ -93,6 +93,25 @@ TEST(UpgradeMenuTest, OpeningTicksOnceAndClosingSetsTheFlagForTheShop) {
     EXPECT_TRUE(s.player().UpgradeClose);
 }
 
+TEST(UpgradeMenuTest, ClosingTheMenuAsksForOneInterstitial) {
+    MenuScene s;
+    s.game().OpenUpgradeMenu();
+    const int requests = s.ads().interstitial_requests();
+    ASSERT_TRUE(s.Click("CloseUpgradeMenu"));
+    EXPECT_EQ(s.ads().interstitial_requests(), requests + 1);
+}
+
+TEST(UpgradeMenuTest, APressOnTheViewClosesTheOpenMenuAndDrives) {
+    MenuScene s;
+    s.game().OpenUpgradeMenu();
+    const int requests = s.ads().interstitial_requests();
+    s.Press();
+    EXPECT_FALSE(s.ui.upgrade_menu->active_self());
+    EXPECT_TRUE(s.player().moove_bool()) << "the press drives as well";
+    EXPECT_FALSE(s.player().UpgradeClose) << "cleared after the menu set it";
+    EXPECT_EQ(s.ads().interstitial_requests(), requests + 1) << "closed the menu's way";
+}
+
 TEST(UpgradeMenuTest, TheMenusButtonsAreBoundToTheirLadders) {
     MenuScene s;
     s.game().OpenUpgradeMenu();
