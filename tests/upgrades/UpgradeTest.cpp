@@ -3,15 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include "game/GameFixture.h"
 #include "platform/ParticleEffect.h"
 #include "platform/SqlitePreferenceStore.h"
+#include "support/GameFixture.h"
 #include "support/StoreFiles.h"
 
 namespace loopline {
 namespace {
 
-using game_testing::GameScene;
+using testing::GameScene;
 
 /// What a player sees of one wagon.
 struct WagonLook {
@@ -125,9 +125,8 @@ SpeedValues Speeds(const PlayerController& p) {
 
 TEST(UpgradeTest, TwoSpeedPurchasesAndARestartGiveExactlyTwoIncrements) {
     const std::string file = StoreFile("speed");
-    SpeedValues expected = {game_testing::kSpeed.MaxSpeed, game_testing::kSpeed.MinSpeed,
-                            game_testing::kSpeed.Uskorenie_Koef, game_testing::kSpeed.Tormoz_Koef,
-                            1.0f};
+    SpeedValues expected = {testing::kSpeed.MaxSpeed, testing::kSpeed.MinSpeed,
+                            testing::kSpeed.Uskorenie_Koef, testing::kSpeed.Tormoz_Koef, 1.0f};
     for (int i = 0; i < 2; ++i) {
         expected.MaxSpeed += 0.0625f;
         expected.MinSpeed += 0.009375f;
@@ -156,7 +155,7 @@ TEST(UpgradeTest, ACapacityPurchaseReachesEveryStationAndEveryWagonShownOrNot) {
         EXPECT_EQ(s.wagon(k).NewPlaser, s.wagon(k).SpotsTransform->child(1)) << k;
         EXPECT_EQ(s.player().Vagon_PS_Box[static_cast<std::size_t>(k)]->play_count(), 1) << k;
     }
-    const SceneObject& platform = s.station.platforms[0]->object();
+    const SceneObject& platform = s.stations[0].platforms[0]->object();
     EXPECT_TRUE(platform.child(1)->active_self());
     EXPECT_FALSE(platform.child(0)->active_self());
 }
@@ -179,7 +178,7 @@ TEST_P(CapacityLevelTest, EachPurchaseShowsTheLevelsLayoutAndSeatSet) {
     ASSERT_TRUE(s.Click("Upgrade_Capacity"));
     ASSERT_EQ(s.game().capacity_lvl, level);
     const std::size_t index = static_cast<std::size_t>(level - 1);
-    const PlaceController& platform = *s.station.platforms[0];
+    const PlaceController& platform = *s.stations[0].platforms[0];
     EXPECT_EQ(ShownChildren(platform.object()), std::vector<std::size_t>{index});
     EXPECT_EQ(platform.Mob_Box.size(), static_cast<std::size_t>(PlatformSettings{}.slots[index]));
     for (int k = 0; k < 6; ++k) {
