@@ -44,7 +44,8 @@
 
 namespace loopline::testing {
 
-/// The speeds most tests drive with: slow enough to stop anywhere, no creeping speed.
+/// The speeds most tests drive with: a low top speed and no creeping speed, so a test stops
+/// the train where it wants.
 inline constexpr SpeedSettings kSpeed{0.0f, 0.6f, 0.0f, 0.02f, 0.02f};
 
 /// Train settings with these speeds, the rest as the builder has them.
@@ -132,6 +133,7 @@ struct GameFixture {
     /// Only the game controller, wired to the train, its start-up left out (its object stays
     /// inactive): the wallet, the haptic gate, the menu and the interstitial request.
     GameController& AddBareGame() {
+        if (train.player == nullptr) AddTrain();
         SceneObject& holder = world.CreateObject("Game");
         holder.SetActive(false);
         GameController& gc = holder.AddComponent<GameController>();
@@ -155,6 +157,7 @@ struct GameFixture {
     /// The flying passengers' and money effects' templates, given to every wagon with the
     /// guide's hint: the game UI's when there is one, else a hint object of its own.
     PassengerTemplates& AddPassengers() {
+        if (train.player == nullptr) AddTrain();
         templates = BuildPassengerTemplates(world, {}, ui.game);
         if (ui.game != nullptr) {
             hint = ui.hint;
