@@ -9,6 +9,7 @@
 
 #include <glm/glm.hpp>
 
+#include "app/SceneLookup.h"
 #include "app/Script.h"
 #include "scene/SceneLoader.h"
 
@@ -18,7 +19,7 @@ class SceneObject;
 class World;
 
 struct SimulatorOptions {
-    std::string scene_path = "scenes/main.json";
+    std::string scene_path = DefaultScenePath();
     /// Holds the store; empty runs on an in-memory store that forgets everything.
     std::string data_dir;
     std::uint64_t seed = 1;

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "ads/AdsManager.h"
 #include "game/GameController.h"
 #include "junctions/BuyNewRailTriggerSC.h"
 #include "junctions/OpenStationContoller.h"
@@ -158,6 +159,8 @@ json DumpState(World& world, const LoadedScene& scene) {
     dump["purchase_points"] = DumpPurchasePoints(scene);
     dump["ui"] = DumpUi(scene);
     dump["haptics"] = {{"ticks", world.haptics().ticks()}, {"pulses", world.haptics().pulses()}};
+    dump["interstitial_requests"] =
+        gc != nullptr && gc->ADS_SC != nullptr ? gc->ADS_SC->interstitial_requests() : 0;
     dump["urls_opened"] = world.device().urls_opened();
     dump["prefs"] = DumpPrefs(world);
     dump["log"] = world.device().log();

@@ -90,6 +90,8 @@ TEST(Simulator, TheTutorialRunsToItsEnd) {
     EXPECT_TRUE(dump["prefs"].contains("Obuch"));
     EXPECT_GE(dump["money"], 100.0);
     json bought = Play(*sim, "click BuyButton_Obuch\nclick CloseUpgradeMenu\n");
+    EXPECT_EQ(bought["interstitial_requests"], dump["interstitial_requests"].get<int>() + 1)
+        << "closing the menu, past the guide's menu step";
     EXPECT_EQ(bought["levels"]["capacity"], 2);
     EXPECT_FALSE(bought["ui"]["blocker"]);
     EXPECT_FALSE(bought["ui"]["upgrade_menu"]);

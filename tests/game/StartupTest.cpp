@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "game/GameFixture.h"
 #include "platform/Animator.h"
+#include "support/GameFixture.h"
 
 namespace loopline {
 namespace {
 
-using game_testing::GameScene;
+using testing::GameScene;
 
 constexpr int kOneSecond = 50;  // ticks
 
@@ -211,8 +211,8 @@ TEST(StartupTest, StartUpPreparesEveryWagonAndStationAndRestoresTheLevels) {
         ASSERT_NE(wagon.SpotsTransform, nullptr) << k;
         EXPECT_EQ(wagon.NewPlaser, wagon.SpotsTransform->child(2)) << "capacity 3, wagon " << k;
     }
-    EXPECT_TRUE(s.station.platforms[0]->object().child(2)->active_self());
-    EXPECT_FALSE(s.station.platforms[0]->object().child(0)->active_self());
+    EXPECT_TRUE(s.stations[0].platforms[0]->object().child(2)->active_self());
+    EXPECT_FALSE(s.stations[0].platforms[0]->object().child(0)->active_self());
     EXPECT_TRUE(s.train.wagons[2]->active_self());
     EXPECT_FALSE(s.train.wagons[3]->active_self());
     EXPECT_EQ(s.money_text(), "1.2K");
