@@ -106,6 +106,8 @@ TEST(Simulator, ARestartRestoresEveryPurchase) {
         sim->world().store().SetInt("Obuch", 1);
     }
     auto sim = Start(dir);
+    for (const json& point : DumpState(sim->world(), sim->scene())["purchase_points"])
+        EXPECT_TRUE(point["marker"]) << point["name"] << ": for sale, its marker shows";
     json bought = Play(*sim,
                        "wait 1.5\n"
                        "stop-in BuyNewRailTrigger_1\ntap BuyNewRailTriggerPanel_1\n"
@@ -115,6 +117,9 @@ TEST(Simulator, ARestartRestoresEveryPurchase) {
     EXPECT_EQ(bought["prefs"]["Povorot1"], 1);
     EXPECT_EQ(bought["prefs"]["OpenSpot1"], 1);
     EXPECT_EQ(bought["money"], 5000.0 - 600 - 400);
+    // A bought point takes its marker with it.
+    for (const json& point : bought["purchase_points"])
+        EXPECT_EQ(point["marker"], !point["bought"]) << point["name"];
     sim.reset();
 
     auto restarted = Start(dir, 99);
@@ -122,10 +127,12 @@ TEST(Simulator, ARestartRestoresEveryPurchase) {
     EXPECT_TRUE(restored["junctions"][0]["bought"]);
     EXPECT_FALSE(restored["junctions"][1]["bought"]);
     EXPECT_EQ(restored["money"], 4000.0);
-    for (const json& point : restored["purchase_points"])
+    for (const json& point : restored["purchase_points"]) {
         EXPECT_EQ(point["bought"],
                   point["name"] == "NewSpotOpen_1" || point["name"] == "BuyNewRailTrigger_1")
             << point["name"];
+        EXPECT_EQ(point["marker"], !point["bought"]) << point["name"] << ": restored, no marker";
+    }
     EXPECT_TRUE(restored["stations"][1]["open"]);
     // One junction open: every platform draws from types 1 and 2.
     EXPECT_EQ(restored["stations"][0]["platforms"][0]["PlatformCount"], 2);
