@@ -241,9 +241,7 @@ TEST_F(WindowTest, UpgradeMenuOpensInTheShopZone) {
                    "capture " +
                    Path("before.png") +
                    "\n"
-                   // The menu waits until the whole train has once left the shop zone,
-                   // so it opens at the second stop.
-                   "stop-in Shop\n"
+                   // From the depot round the loop: the first stop in the shop opens it.
                    "stop-in Shop\n"
                    "wait 0.5\n"
                    "capture " +
