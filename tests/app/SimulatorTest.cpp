@@ -202,7 +202,8 @@ TEST(Simulator, ARestartRestoresEveryPurchase) {
         sim->world().store().SetInt("Obuch", 1);
     }
     auto sim = Start(dir);
-    for (const json& point : DumpState(sim->world(), sim->scene())["purchase_points"])
+    const json for_sale = DumpState(sim->world(), sim->scene());
+    for (const json& point : for_sale["purchase_points"])
         EXPECT_TRUE(point["marker"]) << point["name"] << ": for sale, its marker shows";
     json bought = Play(*sim,
                        "wait 1.5\n"
