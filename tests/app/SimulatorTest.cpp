@@ -9,7 +9,9 @@
 #include "game/GameController.h"
 #include "passengers/PasajirController_SC.h"
 #include "platform/Camera.h"
+#include "platform/Collider.h"
 #include "platform/SceneObject.h"
+#include "platform/TrackPath.h"
 #include "platform/World.h"
 #include "scene/StationBuilder.h"
 #include "support/StoreFiles.h"
@@ -192,6 +194,31 @@ TEST(Simulator, AStandingTrainLetsItsPassengersOffAtBothDropOffPlaces) {
     EXPECT_GT(per_place["Place_2"], 0);
 }
 
+// At every stop some stretch of the track in the zone lies nearer each drop-off place, so where
+// the wagons stand decides the place; no stop sends every passenger to one of them.
+TEST(Simulator, EveryStopHasTrackInItsZoneNearerEachDropOffPlace) {
+    auto sim = Start("");
+    const TrackPath& track = *sim->scene().track;
+    ASSERT_EQ(sim->scene().stops.size(), 5u);
+    for (const StopParts& stop : sim->scene().stops) {
+        const SceneObject& zone = *stop.zone;
+        const glm::vec3 half = zone.GetComponent<BoxCollider>()->size * 0.5f;
+        int nearer_1 = 0;
+        int nearer_2 = 0;
+        for (float d = 0.0f; d < track.length(); d += 0.5f) {
+            const glm::vec3 point = track.PointAtDistance(d);
+            const glm::vec3 local = glm::inverse(zone.rotation()) * (point - zone.position());
+            if (std::abs(local.x) > half.x || std::abs(local.z) > half.z) continue;
+            const float d1 = glm::distance(point, stop.place_1->position());
+            const float d2 = glm::distance(point, stop.place_2->position());
+            nearer_1 += d1 < d2 - 1.0f;
+            nearer_2 += d2 < d1 - 1.0f;
+        }
+        EXPECT_GT(nearer_1, 20) << zone.name();
+        EXPECT_GT(nearer_2, 20) << zone.name();
+    }
+}
+
 TEST(Simulator, ARestartRestoresEveryPurchase) {
     const std::string dir = DataDir("restart");
     {
@@ -204,7 +231,7 @@ TEST(Simulator, ARestartRestoresEveryPurchase) {
     auto sim = Start(dir);
     const json for_sale = DumpState(sim->world(), sim->scene());
     for (const json& point : for_sale["purchase_points"])
-        EXPECT_TRUE(point["marker"]) << point["name"] << ": for sale, its marker shows";
+        EXPECT_TRUE(point.at("marker")) << point["name"] << ": for sale, its marker shows";
     json bought = Play(*sim,
                        "wait 1.5\n"
                        "stop-in BuyNewRailTrigger_1\ntap BuyNewRailTriggerPanel_1\n"
@@ -216,7 +243,7 @@ TEST(Simulator, ARestartRestoresEveryPurchase) {
     EXPECT_EQ(bought["money"], 5000.0 - 600 - 400);
     // A bought point takes its marker with it.
     for (const json& point : bought["purchase_points"])
-        EXPECT_EQ(point["marker"], !point["bought"]) << point["name"];
+        EXPECT_EQ(point.at("marker"), !point["bought"]) << point["name"];
     sim.reset();
 
     auto restarted = Start(dir, 99);
@@ -228,7 +255,7 @@ TEST(Simulator, ARestartRestoresEveryPurchase) {
         EXPECT_EQ(point["bought"],
                   point["name"] == "NewSpotOpen_1" || point["name"] == "BuyNewRailTrigger_1")
             << point["name"];
-        EXPECT_EQ(point["marker"], !point["bought"]) << point["name"] << ": restored, no marker";
+        EXPECT_EQ(point.at("marker"), !point["bought"]) << point["name"] << ": restored, no marker";
     }
     EXPECT_TRUE(restored["stations"][1]["open"]);
     // One junction open: every platform draws from types 1 and 2.
