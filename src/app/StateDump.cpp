@@ -14,6 +14,7 @@
 #include "platform/SceneObject.h"
 #include "platform/Text.h"
 #include "platform/World.h"
+#include "platform/WorldSprite.h"
 #include "scene/SceneLoader.h"
 #include "train/PathMoover.h"
 #include "train/PlayerController.h"
@@ -96,18 +97,24 @@ json DumpJunctions(const LoadedScene& scene) {
     return junctions;
 }
 
+bool MarkerShown(const WorldSprite* marker) {
+    return marker != nullptr && Visible(&marker->object());
+}
+
 json DumpPurchasePoints(const LoadedScene& scene) {
     json points = json::array();
     for (const StationPurchaseParts& parts : scene.station_purchases)
         points.push_back({{"name", parts.root->name()},
                           {"kind", "station"},
                           {"Index", parts.purchase->Index},
-                          {"bought", !parts.root->active_self()}});
+                          {"bought", !parts.root->active_self()},
+                          {"marker", MarkerShown(parts.marker)}});
     for (const JunctionPurchaseParts& parts : scene.junction_purchases)
         points.push_back({{"name", parts.zone->name()},
                           {"kind", "junction"},
                           {"Index", parts.purchase->PovorotSC->Index},
-                          {"bought", parts.purchase->PovorotSC->BuyBool}});
+                          {"bought", parts.purchase->PovorotSC->BuyBool},
+                          {"marker", MarkerShown(parts.marker)}});
     return points;
 }
 

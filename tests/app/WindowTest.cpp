@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
@@ -221,6 +222,48 @@ TEST_F(WindowTest, ConsentScreenBeforeAcceptanceThenTheTrainOnTheTrack) {
     EXPECT_GT(MeanDifference(accepted, driving, kWholeView), 2.0);
 }
 
+// The consent buttons' green; nothing else on the loading screen is green.
+bool ButtonGreen(int r, int g, int b) {
+    return g > 150 && r < 120 && b < 130;
+}
+// Light text or dots on the dark screen.
+bool Light(int r, int g, int b) {
+    return r > 150 && g > 150 && b > 150;
+}
+
+TEST_F(WindowTest, TheLoadingAnimationShowsAloneAndItsSecondTakesNoClick) {
+    ASSERT_EQ(Play("wait 0.5\n"
+                   "capture " +
+                   Path("consent.png") +
+                   "\n"
+                   "click AgreementOn\n"
+                   "wait 0.4\n"
+                   "capture " +
+                   Path("loading.png") +
+                   "\n"
+                   "click AgreementOn\n"
+                   "click PrivacyPolicy\n"
+                   "dump " +
+                   Path("dump.json") + "\n"),
+              0);
+    const Picture consent = Shot("consent.png");
+    const Picture loading = Shot("loading.png");
+    ASSERT_TRUE(IsWindowShot(consent) && IsWindowShot(loading));
+    // The consent sentence, left of where the spinner turns.
+    constexpr Region kSentenceStart{0.1f, 0.57f, 0.38f, 0.64f};
+    EXPECT_GT(CountPixels(consent, kWholeView, ButtonGreen), 5000) << "ACCEPT, PRIVACY POLICY";
+    EXPECT_GT(CountPixels(consent, kSentenceStart, Light), 50);
+    EXPECT_EQ(CountPixels(loading, kWholeView, ButtonGreen), 0) << "no consent button drawn";
+    EXPECT_EQ(CountPixels(loading, kSentenceStart, Light), 0) << "no consent sentence";
+    // The spinner turns where the sentence was.
+    EXPECT_GT(CountPixels(loading, {0.38f, 0.55f, 0.62f, 0.7f}, Light), 20);
+    // Only the acceptance ticked, and the privacy page did not open.
+    const auto dump = nlohmann::json::parse(std::ifstream(Path("dump.json")));
+    EXPECT_EQ(dump["haptics"]["ticks"], 1);
+    EXPECT_TRUE(dump["urls_opened"].empty());
+    EXPECT_FALSE(dump["ui"]["consent"]);
+}
+
 TEST_F(WindowTest, SpaceSavesTheCameraPicture) {
     ASSERT_EQ(Play("click AgreementOn\n"
                    "wait 1.5\n"
@@ -241,9 +284,7 @@ TEST_F(WindowTest, UpgradeMenuOpensInTheShopZone) {
                    "capture " +
                    Path("before.png") +
                    "\n"
-                   // The menu waits until the whole train has once left the shop zone,
-                   // so it opens at the second stop.
-                   "stop-in Shop\n"
+                   // From the depot round the loop: the first stop in the shop opens it.
                    "stop-in Shop\n"
                    "wait 0.5\n"
                    "capture " +

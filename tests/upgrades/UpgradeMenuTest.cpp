@@ -64,6 +64,7 @@ TEST(UpgradeMenuTest, TheVipFacesCurrentValueKeepsItsSceneTextAtFiveAndIsWritten
     s.game().UpgradeVoid("Wagons");
     EXPECT_EQ(s.game().wagon_lvl, 5);
     EXPECT_EQ(s.card(3).current_value->text, scene_text);
+    EXPECT_EQ(scene_text, "1") << "level 5 makes the first wagon VIP";
     EXPECT_EQ(s.card(3).next_value->text, "1") << "Wagons_Value_Box[5]";
     EXPECT_EQ(s.card(2).current_value->text, "6") << "the plain face is written at every level";
     s.game().UpgradeVoid("Wagons");
