@@ -266,7 +266,7 @@ TEST(StartupTest, AStoredCapacityLevelOfOneOrLessKeepsTheAuthoredLayoutShown) {
         GameScene s;
         s.store().SetInt("capacity_lvl", stored);
         s.Start();
-        const PlaceController& place = *s.station.platforms[0];
+        const PlaceController& place = *s.stations[0].platforms[0];
         EXPECT_EQ(s.game().capacity_lvl, 1) << stored;
         EXPECT_TRUE(place.object().child(0)->active_self()) << stored;
         for (std::size_t k = 1; k < place.object().child_count(); ++k)
