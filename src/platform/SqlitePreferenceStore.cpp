@@ -24,8 +24,9 @@ constexpr const char* kUpsert =
     "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
 // Opening may wait a little for another program that holds the file (the sqlite3 shell).
 constexpr int kOpenBusyTimeoutMs = 1000;
-// A write never holds up a frame longer than this: what cannot land now stays pending.
-constexpr int kWriteBusyTimeoutMs = 2;
+// While the game plays, a write never waits for another program's lock: what cannot land now
+// stays pending for the next write. (Even a 1 ms wait overshot to 5 ms on a busy machine.)
+constexpr int kWriteBusyTimeoutMs = 0;
 // The journal is folded back into the file every 64 pages (and at each save) and kept at most
 // this large afterwards, so that it reuses its own room instead of growing on a full disk.
 constexpr const char* kJournalLimits[] = {"PRAGMA wal_autocheckpoint=64",

@@ -20,8 +20,7 @@ namespace loopline {
 /// read and seed it with the sqlite3 shell. Every Set (or group of them) is its own committed
 /// transaction in a WAL journal, so a kill at any moment leaves either the old or the new value.
 /// A write that cannot land now (a full disk, another program holding the file) stays pending
-/// and goes again with the next write and the next save; no write waits more than a few
-/// milliseconds for the file.
+/// and goes again with the next write and the next save; no write waits for the file.
 class SqlitePreferenceStore final : public PreferenceStore {
   public:
     /// Opens or creates the store at `path`. A file that cannot be read is moved aside under a
