@@ -318,8 +318,8 @@ SqlitePreferenceStore::SqlitePreferenceStore(std::string path, sqlite3* db)
 SqlitePreferenceStore::~SqlitePreferenceStore() {
     // One last try for what is still pending.
     if (!Flush() && db_ != nullptr)
-        std::cerr << "loopline: " << pending_.size() << " preference writes never reached " << path_
-                  << " (" << failure_ << ")\n";
+        std::cerr << "loopline: " << pending_.size() << " preference changes never reached "
+                  << path_ << " (" << failure_ << ")\n";
     sqlite3_finalize(upsert_);
     // Closing the last connection checkpoints the journal into the file and removes it.
     sqlite3_close_v2(db_);
@@ -410,7 +410,10 @@ bool SqlitePreferenceStore::Flush() {
     if (!WritePending()) {
         const std::string error = sqlite3_errmsg(db_);
         if (!sqlite3_get_autocommit(db_)) Run(db_, "ROLLBACK");
-        ReportFailure(std::to_string(pending_.size()) + " preference writes", error);
+        ReportFailure("could not write " + std::to_string(pending_.size()) +
+                          " preference changes to " + path_ + " (" + error +
+                          "); they are kept and written again with the next write or save",
+                      error);
         return false;
     }
     pending_.clear();
@@ -439,18 +442,16 @@ bool SqlitePreferenceStore::WritePending() {
     return Run(db_, "COMMIT") == SQLITE_OK;
 }
 
-void SqlitePreferenceStore::ReportFailure(const std::string& what, const std::string& error) {
+void SqlitePreferenceStore::ReportFailure(const std::string& message, const std::string& error) {
     // One line when the trouble starts and one when it ends: a full disk would otherwise
     // report every step.
-    if (failure_.empty())
-        std::cerr << "loopline: could not write " << what << " to " << path_ << " (" << error
-                  << "); they are kept and written again with the next write or save\n";
+    if (failure_.empty()) std::cerr << "loopline: " << message << "\n";
     failure_ = error;
 }
 
 void SqlitePreferenceStore::ReportRecovery() {
     if (failure_.empty() || save_incomplete_) return;
-    std::cerr << "loopline: the preferences kept back are now written to " << path_ << "\n";
+    std::cerr << "loopline: the preference changes kept back are now in " << path_ << "\n";
     failure_.clear();
 }
 
@@ -463,7 +464,10 @@ void SqlitePreferenceStore::Save() {
         sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         save_incomplete_ = true;
-        ReportFailure("the save", sqlite3_errmsg(db_));
+        const std::string error = sqlite3_errmsg(db_);
+        ReportFailure("could not fold the journal of " + path_ + " into the file (" + error +
+                          "); the next save tries again",
+                      error);
         return;
     }
     save_incomplete_ = false;
@@ -474,7 +478,7 @@ std::string SqlitePreferenceStore::UnsavedReason() const {
     if (in_memory_) return "no file could be used at " + path_ + " (" + unwritable_ + ")";
     if (!unwritable_.empty()) return path_ + " cannot be written (" + unwritable_ + ")";
     if (!pending_.empty())
-        return std::to_string(pending_.size()) + " preference writes have not reached " + path_ +
+        return std::to_string(pending_.size()) + " preference changes have not reached " + path_ +
                " (" + failure_ + ")";
     if (save_incomplete_) return "the last save of " + path_ + " did not finish (" + failure_ + ")";
     return {};

@@ -61,7 +61,8 @@ class SqlitePreferenceStore final : public PreferenceStore {
     /// file does not take it now.
     bool Flush();
     bool WritePending();
-    void ReportFailure(const std::string& what, const std::string& error);
+    /// Says `message` when the trouble starts; `error` is kept for UnsavedReason().
+    void ReportFailure(const std::string& message, const std::string& error);
     void ReportRecovery();
 
     std::string path_;

@@ -501,7 +501,7 @@ TEST_F(SqlitePreferenceStoreTest, AWriteToABusyFileStaysPendingWithoutWaiting) {
     EXPECT_EQ(LineCount(errors), 1) << errors;  // once when the trouble starts
     EXPECT_EQ(store->pending_count(), 2u);
     EXPECT_EQ(store->GetInt("Money"), 20);
-    EXPECT_NE(store->UnsavedReason().find("2 preference writes have not reached"),
+    EXPECT_NE(store->UnsavedReason().find("2 preference changes have not reached"),
               std::string::npos)
         << store->UnsavedReason();
     EXPECT_EQ(QueryFirst(path_, "SELECT value FROM prefs WHERE key = 'Money'"), "1");

@@ -146,13 +146,16 @@ inline PowerCutOutcome RunPowerCutTrial(const std::filesystem::path& folder,
         sqlite3* db = nullptr;
         std::string check = "(no file)";
         if (std::filesystem::exists(file) &&
-            sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            // Read-write, as the next start opens it: a journal left by the cut is recovered.
+            sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
             sqlite3_stmt* statement = nullptr;
             check = "(no answer)";
             if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) ==
                     SQLITE_OK &&
                 sqlite3_step(statement) == SQLITE_ROW)
                 check = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            else
+                check = std::string("(no answer: ") + sqlite3_errmsg(db) + ")";
             sqlite3_finalize(statement);
         }
         sqlite3_close(db);
