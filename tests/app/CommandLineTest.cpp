@@ -48,8 +48,10 @@ GameRun RunGame(const std::vector<std::string>& args, const std::string& input =
         dup2(err_pipe[1], 2);
         for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
             close(fd);
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's shadow memory alone is larger
         const rlimit memory{rlim_t(4) << 30, rlim_t(4) << 30};
         setrlimit(RLIMIT_AS, &memory);
+#endif
         if (chdir(LOOPLINE_SOURCE_DIR) != 0) _exit(126);
         std::vector<char*> argv{const_cast<char*>(LOOPLINE_BINARY)};
         for (const std::string& arg : args)
