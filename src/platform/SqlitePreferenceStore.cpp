@@ -460,9 +460,14 @@ void SqlitePreferenceStore::Save() {
     if (db_ == nullptr) return;
     // RESTART folds the whole journal into the file and lets the next write start it from its
     // beginning again, so it never grows past one save's worth of writes.
+    int frames = -1;
+    int folded = -1;
     const int rc =
-        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, &frames, &folded);
+    // A reader (the sqlite3 shell) can keep the journal from starting over; when every frame
+    // is in the file all the same, the save is done.
+    const bool all_folded = rc == SQLITE_BUSY && frames >= 0 && folded == frames;
+    if (rc != SQLITE_OK && !all_folded) {
         save_incomplete_ = true;
         const std::string error = sqlite3_errmsg(db_);
         ReportFailure("could not fold the journal of " + path_ + " into the file (" + error +

@@ -517,6 +517,24 @@ TEST_F(SqlitePreferenceStoreTest, AWriteToABusyFileStaysPendingWithoutWaiting) {
     EXPECT_EQ(QueryFirst(path_, "SELECT value FROM prefs WHERE key = 'Vibration'"), "0");
 }
 
+// A tool reading the file while the game saves keeps the journal from starting over, but every
+// write is in the file all the same: the save is done.
+TEST_F(SqlitePreferenceStoreTest, AReaderDuringTheSaveDoesNotMakeItFail) {
+    const auto store = SqlitePreferenceStore::Open(path_.string());
+    store->SetFloat("Money", 70.0f);
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &reader), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM prefs", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(StderrOf([&] { store->Save(); }), "");
+    EXPECT_EQ(store->UnsavedReason(), "");
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    EXPECT_EQ(QueryFirst("file:" + path_.string() + "?immutable=1",
+                         "SELECT value FROM prefs WHERE key = 'Money'"),
+              "70.0");
+}
+
 TEST_F(SqlitePreferenceStoreTest, AGroupOfWritesLandsWholeOrNotAtAll) {
     const auto store = SqlitePreferenceStore::Open(path_.string());
     store->SetFloat("Money", 500.0f);
