@@ -22,6 +22,7 @@
 #include "game/GameController.h"
 #include "platform/SqlitePreferenceStore.h"
 #include "platform/World.h"
+#include "support/PowerCutVfs.h"
 #include "support/SmallDisk.h"
 #include "support/StoreFiles.h"
 
@@ -109,13 +110,17 @@ class WatchedStore final : public PreferenceStore {
         if (groups_.empty()) Check();
     }
     void Save() override {
-        Timed([&] { inner_->Save(); });
+        const auto start = Clock::now();
+        inner_->Save();
+        longest_save_ = std::max(longest_save_, Clock::now() - start);
         Check();
     }
     Rows Entries() const override { return inner_->Entries(); }
     std::string UnsavedReason() const override { return inner_->UnsavedReason(); }
 
+    /// The longest write (or group end), and the longest save: a save comes with a pause.
     Clock::duration longest() const { return longest_; }
+    Clock::duration longest_save() const { return longest_save_; }
     int landed_checks() const { return landed_checks_; }
     int pending_writes() const { return pending_writes_; }
     int purchases_without_debit() const { return purchases_without_debit_; }
@@ -171,6 +176,7 @@ class WatchedStore final : public PreferenceStore {
     std::string file_;
     std::vector<std::unique_ptr<Group>> groups_;
     Clock::duration longest_{};
+    Clock::duration longest_save_{};
     int landed_checks_ = 0;
     int pending_writes_ = 0;
     int purchases_without_debit_ = 0;
@@ -192,16 +198,21 @@ void ExpectStoreHoldsTheGame(Simulator& sim) {
 // An hour of play on a nearly full disk lost every write that did not fit. Now what is written
 // while the disk is full waits, and lands once there is room again.
 TEST(SavedProgress, WritesMadeWhileTheDiskIsFullLandOnceThereIsRoom) {
+    // A 4 MiB tmpfs when the test may mount one; otherwise the VFS shim plays the full disk.
     SmallDisk disk("progress-disk-full", 4);
-    if (!disk.mounted()) GTEST_SKIP() << "needs a tmpfs mount: " << disk.reason();
-    const fs::path data = disk.folder() / "data";
+    PowerCutVfs* shim = disk.mounted() ? nullptr : &PowerCutVfs::Install();
+    const fs::path data = (disk.mounted() ? disk.folder() : FreshFolder("progress-full")) / "data";
+    const auto set_full = [&](bool full) {
+        if (shim != nullptr) return shim->SetFull(full);
+        full ? disk.Fill() : disk.Free();
+    };
     auto sim = Start(On(data));
     Autoplay autoplay(*sim);
     ASSERT_EQ(autoplay.Play(60.0), "");
     sim->PauseAndResume();
     ASSERT_EQ(sim->world().store().UnsavedReason(), "");
 
-    disk.Fill();
+    set_full(true);
     bool unsaved_seen = false;
     testing::internal::CaptureStderr();
     for (int minute = 0; minute < 12; ++minute) {
@@ -216,7 +227,7 @@ TEST(SavedProgress, WritesMadeWhileTheDiskIsFullLandOnceThereIsRoom) {
                   sim->scene().game->wagon_lvl,
               4);
 
-    disk.Free();
+    set_full(false);
     testing::internal::CaptureStderr();
     sim->PauseAndResume();
     testing::internal::GetCapturedStderr();
@@ -280,6 +291,11 @@ TEST(SavedProgress, AStoreLockedForFourSecondsHoldsUpNoStepAndLosesNothing) {
               before_lock)
         << "nothing was bought while the store was locked";
     EXPECT_GT(watched->pending_writes(), 0) << "the lock never held a write back";
+    const auto micros = [](Clock::duration d) {
+        return std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(d).count());
+    };
+    RecordProperty("longest_write_us", micros(watched->longest()));
+    RecordProperty("longest_save_us", micros(watched->longest_save()));
     EXPECT_LT(watched->longest(), std::chrono::milliseconds(5))
         << std::chrono::duration_cast<std::chrono::microseconds>(watched->longest()).count()
         << " us";

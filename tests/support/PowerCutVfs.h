@@ -12,7 +12,8 @@
 namespace loopline {
 
 /// An SQLite VFS shim over the default one that loses power on request, the way SQLite's own
-/// crash tests do: a write reaches the file only when the file is synced. Until then it lives
+/// crash tests do (and that can play a full disk): once armed, a write reaches the file only
+/// when the file is synced. Until then it lives
 /// in this shim (reads see it, as they would in the operating system's cache); at the cut, what
 /// was written since each file's last sync is dropped (or, in the torn mode, each such write
 /// reaches the disk or not at random), and from then on nothing reaches the disk at all.
@@ -28,14 +29,19 @@ class PowerCutVfs {
     /// In the torn mode, each write not yet synced survives the cut at random.
     void Arm(long ops, bool torn, unsigned seed) {
         ops_left_ = ops;
+        buffering_ = ops >= 0;
         torn_ = torn;
         random_.seed(seed);
     }
+    /// A full disk, or room again: while full, a write that would make a file larger fails
+    /// with SQLITE_FULL, as on a disk without a free block.
+    void SetFull(bool full) { full_ = full; }
     /// Power is back: nothing is pending, every file is as the disk holds it.
     void Restore() {
         files_.clear();
         cut_ = false;
         ops_left_ = -1;
+        buffering_ = false;
     }
     bool cut() const { return cut_; }
     /// Writes, truncations and syncs seen since the counter was last reset.
@@ -193,7 +199,12 @@ class PowerCutVfs {
     static int Write(sqlite3_file* f, const void* data, int size, sqlite3_int64 offset) {
         File& file = Of(f);
         if (file.pending == nullptr) return Real(f)->pMethods->xWrite(Real(f), data, size, offset);
+        if (file.vfs->full_) {
+            sqlite3_int64 size_now = 0;
+            if (FileSize(f, &size_now) != SQLITE_OK || offset + size > size_now) return SQLITE_FULL;
+        }
         if (file.vfs->PowerGoesOff()) return SQLITE_IOERR_WRITE;
+        if (!file.vfs->buffering_) return Real(f)->pMethods->xWrite(Real(f), data, size, offset);
         file.pending->ops.push_back(
             {false, offset, std::string(static_cast<const char*>(data), size)});
         return SQLITE_OK;
@@ -203,6 +214,7 @@ class PowerCutVfs {
         File& file = Of(f);
         if (file.pending == nullptr) return Real(f)->pMethods->xTruncate(Real(f), size);
         if (file.vfs->PowerGoesOff()) return SQLITE_IOERR_TRUNCATE;
+        if (!file.vfs->buffering_) return Real(f)->pMethods->xTruncate(Real(f), size);
         file.pending->ops.push_back({true, size, {}});
         return SQLITE_OK;
     }
@@ -279,8 +291,10 @@ class PowerCutVfs {
     std::map<std::string, Pending> files_;
     long ops_ = 0;
     long ops_left_ = -1;
+    bool buffering_ = false;  ///< armed: writes wait for their sync
     bool cut_ = false;
     bool torn_ = false;
+    bool full_ = false;
     std::mt19937 random_;
 };
 
