@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
@@ -328,6 +329,37 @@ TEST_F(WindowTest, BoughtJunctionShowsItsGreenLight) {
     const Picture bought = Shot("bought.png");
     ASSERT_TRUE(IsWindowShot(bought));
     EXPECT_GE(CountPixels(bought, kScene, SignalGreen), 6);
+}
+
+// The notice's deep red, over the grass of the bottom corner.
+bool NoticeRed(int r, int g, int b) {
+    return r > 110 && g < 70 && b < 70;
+}
+
+TEST_F(WindowTest, AWriteTheStoreCannotTakeShowsTheProgressNotSavedNotice) {
+    constexpr Region kCorner{0.6f, 0.94f, 1.0f, 1.0f};
+    SeedStore({{"Sound", 1}});
+    // Another program holds the store's write lock for the whole run: accepting the consent
+    // is a write that cannot land.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_ / "prefs.sqlite3").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const int locked_exit =
+        Play("click AgreementOn\nwait 1.5\ncapture " + Path("locked.png") + "\n");
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_EQ(locked_exit, 0);
+    // Nothing was saved, so the next start asks for consent again; once it lands, no notice.
+    ASSERT_EQ(Play("wait 0.5\ncapture " + Path("again.png") +
+                   "\nclick AgreementOn\nwait 1.5\ncapture " + Path("saved.png") + "\n"),
+              0);
+    const Picture locked = Shot("locked.png");
+    const Picture again = Shot("again.png");
+    const Picture saved = Shot("saved.png");
+    ASSERT_TRUE(IsWindowShot(locked) && IsWindowShot(again) && IsWindowShot(saved));
+    EXPECT_GT(CountPixels(locked, kCorner, NoticeRed), 500);
+    EXPECT_LT(MeanBrightness(again, kWholeView), 60.0);  // the consent screen
+    EXPECT_LT(CountPixels(saved, kCorner, NoticeRed), 20);
 }
 
 }  // namespace

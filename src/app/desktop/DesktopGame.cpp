@@ -16,6 +16,7 @@
 #include "app/desktop/WindowScript.h"
 #include "game/GameController.h"
 #include "platform/Camera.h"
+#include "platform/DataFolderLock.h"
 #include "platform/SceneObject.h"
 #include "platform/SqlitePreferenceStore.h"
 #include "platform/World.h"
@@ -104,7 +105,7 @@ DesktopGame::~DesktopGame() {
 }
 
 int DesktopGame::Run() {
-    if (!Start()) return 1;
+    if (!Start()) return exit_code_ != 0 ? exit_code_ : 1;
     double last = SecondsNow();
     while (running_) {
         const FrameCpu cpu_start = CpuNow();
@@ -164,12 +165,19 @@ bool DesktopGame::Start() {
         script_ = WindowScript::Load(options_.script_path, error);
         if (!script_) {
             std::cerr << "loopline: " << error << "\n";
+            exit_code_ = 2;
             return false;
         }
     }
     // The scene and the screens' font are made on their own thread while the window and the GL
     // context come up; neither side touches the other's objects until the join.
     const std::string folder = DataFolder(options_);
+    std::string lock_error;
+    folder_lock_ = DataFolderLock::Take(folder, lock_error);
+    if (!folder_lock_) {
+        std::cerr << "loopline: " << lock_error << "\n";
+        return false;
+    }
     bool built = false;
     std::unique_ptr<ImFontAtlas> atlas;
     std::thread loader([this, &folder, &built, &atlas] {
@@ -240,6 +248,9 @@ bool DesktopGame::BuildWorld(const std::string& folder) {
     std::optional<LoadedScene> scene = LoadScene(*world_, options_.scene_path, error);
     if (!scene) {
         std::cerr << "loopline: " << error << "\n";
+        // A refused scene is bad input, as a refused script is; the window thread reads this
+        // only after the join.
+        exit_code_ = 2;
         return false;
     }
     scene_ = std::make_unique<LoadedScene>(std::move(*scene));
@@ -457,9 +468,27 @@ void DesktopGame::RenderFrame() {
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     painter_->Paint(*world_, canvas, overlay_);
+    PaintUnsavedNotice(canvas);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     painter_->RunClicks(*world_, canvas);
+}
+
+void DesktopGame::PaintUnsavedNotice(const CanvasPlacement& canvas) {
+    if (world_->store().UnsavedReason().empty()) return;
+    // Small and out of the way, above everything: the player should know, not be stopped.
+    ImDrawList* draw = ImGui::GetForegroundDrawList();
+    const char* text = "progress not saved";
+    const float size = std::max(12.0f, 34.0f * canvas.scale);
+    ImFont* font = ImGui::GetFont();
+    const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text);
+    const float pad = 8.0f * canvas.scale;
+    const ImVec2 corner{canvas.origin.x + canvas.size().x - extent.x - 3.0f * pad,
+                        canvas.origin.y + canvas.size().y - extent.y - 3.0f * pad};
+    draw->AddRectFilled(corner,
+                        {corner.x + extent.x + 2.0f * pad, corner.y + extent.y + 2.0f * pad},
+                        IM_COL32(150, 20, 20, 210), pad);
+    draw->AddText(font, size, {corner.x + pad, corner.y + pad}, IM_COL32(255, 255, 255, 255), text);
 }
 
 void DesktopGame::DrawCameraTarget(bool gathered) {

@@ -17,6 +17,7 @@
 namespace loopline {
 
 class Camera;
+class DataFolderLock;
 class GameController;
 struct LoadedScene;
 class PlayerController;
@@ -64,6 +65,8 @@ class DesktopGame {
     /// Runs the steps that are due, at most `step_limit` of them when it is above 0, and a frame.
     void AdvanceWorld(double real_seconds, int step_limit);
     void RenderFrame();
+    /// A small notice in a corner while this run's progress may not outlive it.
+    void PaintUnsavedNotice(const CanvasPlacement& canvas);
     /// Renders the screenshot's camera off screen; `gathered` when this frame already collected
     /// the scene's shapes.
     void DrawCameraTarget(bool gathered);
@@ -74,6 +77,7 @@ class DesktopGame {
 
     DesktopOptions options_;
     GameWindow window_;
+    std::unique_ptr<DataFolderLock> folder_lock_;  ///< outlives the world and its store
     std::unique_ptr<World> world_;
     std::unique_ptr<LoadedScene> scene_;  ///< what the loader built, for the script's dump
     std::unique_ptr<SceneRenderer> renderer_;
