@@ -470,7 +470,7 @@ void DesktopGame::DrawCameraTarget(bool gathered) {
     glClearColor(kSky.r, kSky.g, kSky.b, kSky.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     renderer_->Draw(*target, static_cast<float>(capture_.width()) / capture_.height(), nullptr);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    capture_.Resolve();
 }
 
 void DesktopGame::UpdateSound() {

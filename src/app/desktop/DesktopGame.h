@@ -10,9 +10,9 @@
 #include "app/desktop/DesktopApp.h"
 #include "app/desktop/GameWindow.h"
 #include "app/desktop/GlCameraCapture.h"
-#include "app/desktop/SceneRenderer.h"
 #include "app/desktop/SoundEffects.h"
 #include "app/desktop/UiPainter.h"
+#include "app/render/SceneRenderer.h"
 
 namespace loopline {
 
