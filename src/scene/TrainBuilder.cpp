@@ -23,7 +23,7 @@ namespace loopline {
 namespace {
 
 constexpr glm::vec4 kLocomotiveColor{0.80f, 0.18f, 0.16f, 1.0f};
-constexpr glm::vec4 kWagonColor{0.20f, 0.45f, 0.80f, 1.0f};
+constexpr glm::vec4 kWagonColor{0.96f, 0.89f, 0.74f, 1.0f};  // cream, apart from every type
 constexpr glm::vec4 kVipColor{0.95f, 0.75f, 0.15f, 1.0f};
 constexpr glm::vec4 kGroundColor{0.56f, 0.74f, 0.34f, 1.0f};  // sunny meadow green
 

@@ -16,7 +16,6 @@ class GameWindow {
   public:
     static constexpr int kWidth = 540;
     static constexpr int kHeight = 960;
-    static constexpr int kSamples = 4;  ///< multisampling of the window and the camera target
 
     GameWindow() = default;
     ~GameWindow();
