@@ -7,6 +7,7 @@
 #include "platform/Animator.h"
 #include "platform/Collider.h"
 #include "platform/MeshShape.h"
+#include "platform/ParticleEffect.h"
 #include "platform/World.h"
 #include "scene/Shapes.h"
 #include "scene/TrainBuilder.h"
@@ -59,6 +60,15 @@ void SetTargets(PovorotController& junction, const std::array<float, 8>& positio
                               &junction.Pos_5, &junction.Pos_6, &junction.Pos_7, &junction.Pos_8};
     for (std::size_t i = 0; i < positions.size(); ++i)
         *targets[i] = positions[i];
+}
+
+/// A burst of confetti that plays when `parent` first shows: what a purchase reveals.
+void AddPurchaseBurst(SceneObject& parent) {
+    SceneObject& holder = parent.AddChild("Purchase_Burst");
+    holder.SetLocalPosition({0.0f, 1.0f, 0.0f});
+    auto& burst = holder.AddComponent<ParticleEffect>();
+    burst.duration = 1.4f;
+    burst.play_on_start = true;
 }
 
 /// A hidden root standing in for a station object that the caller did not supply.
@@ -165,6 +175,7 @@ JunctionPurchaseParts BuildJunctionPurchase(World& world, const JunctionPurchase
 
     parts.strelka = &AddPart(root, "Strelka", {1.5f, 0.5f, 0.0f}, MeshShape::Kind::kCylinder,
                              {0.3f, 1.5f, 0.3f}, kPointsColor);
+    AddPurchaseBurst(*parts.strelka);
     parts.strelka->SetActive(false);
     AddPart(root, "Sign_Post", {-1.5f, 1.0f, 0.0f}, MeshShape::Kind::kBox, {0.3f, 2.0f, 0.3f},
             kBaseColor);
@@ -196,6 +207,7 @@ StationPurchaseParts BuildStationPurchase(World& world, const StationPurchaseSet
         open_mesh = &MakeHiddenPlaceholder(world, name + "_Mesh", settings.position);
     parts.open_object = open_object;
     parts.open_mesh = open_mesh;
+    AddPurchaseBurst(*open_object);
 
     SceneObject& root = world.CreateObject(name);
     parts.root = &root;

@@ -28,9 +28,9 @@ constexpr glm::vec4 kSpotColor{0.90f, 0.90f, 0.80f, 1.0f};
 constexpr glm::vec4 kMoneyColor{0.30f, 0.80f, 0.30f, 1.0f};
 constexpr glm::vec4 kMoneyVipColor{0.95f, 0.78f, 0.15f, 1.0f};
 // Big enough to read on a phone: a waiting figure is about as tall as a wagon.
-constexpr glm::vec3 kWaitingFigureSize{1.6f, 3.4f, 1.6f};
-constexpr glm::vec3 kSeatedFigureSize{1.0f, 2.1f, 1.0f};
-constexpr glm::vec3 kFlyingFigureSize{1.6f, 3.4f, 1.6f};
+constexpr glm::vec3 kWaitingFigureSize{2.2f, 5.0f, 2.2f};
+constexpr glm::vec3 kSeatedFigureSize{1.1f, 2.4f, 1.1f};
+constexpr glm::vec3 kFlyingFigureSize{2.2f, 5.0f, 2.2f};
 
 /// The five figures of a slot or seat, children 0..4 in type order, all hidden.
 void AddFigures(SceneObject& holder, const std::string& suffix, glm::vec3 size) {

@@ -11,6 +11,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "app/render/ShapeMeshes.h"
+#include "app/render/TrackBed.h"
 #include "passengers/VagonController.h"
 #include "platform/Animator.h"
 #include "platform/Camera.h"
@@ -44,6 +45,9 @@ out vec3 v_normal;
 out vec3 v_world;
 out vec4 v_color;
 out float v_glow;
+vec3 ToLinear(vec3 c) {
+    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c));
+}
 void main() {
     // The model is a rotation times a scale, so its inverse transpose is the model divided by
     // the squared scale per axis: no matrix inverse per vertex.
@@ -53,7 +57,8 @@ void main() {
     v_normal = linear * (a_normal / max(squared, vec3(1e-8)));
     vec4 world = a_model * vec4(a_position, 1.0);
     v_world = world.xyz;
-    v_color = a_color * a_tint;
+    // Materials are linear, as glTF keeps them; the scene's tints are picked in sRGB.
+    v_color = vec4(a_color.rgb * ToLinear(a_tint.rgb), a_color.a * a_tint.a);
     v_glow = a_glow;
     gl_Position = u_view_projection * world;
 }
@@ -78,9 +83,6 @@ uniform float u_shadow_texel;
 uniform sampler2DShadow u_shadow_map;
 out vec4 frag_color;
 
-vec3 ToLinear(vec3 c) {
-    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c));
-}
 vec3 ToSrgb(vec3 c) {
     c = clamp(c, 0.0, 1.0);
     return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
@@ -100,7 +102,7 @@ float SunVisible(vec3 n) {
 }
 void main() {
     vec3 n = normalize(v_normal);
-    vec3 albedo = ToLinear(v_color.rgb);
+    vec3 albedo = v_color.rgb;
     float facing = dot(n, u_to_sun);
     float sun = facing > 0.0 ? facing * SunVisible(n) : 0.0;
     vec3 ambient = mix(u_ground_ambient, u_sky_ambient, n.y * 0.5 + 0.5);
@@ -173,13 +175,8 @@ constexpr glm::vec4 kSleeperColor{0.46f, 0.31f, 0.20f, 1.0f};
 constexpr glm::vec4 kBallastColor{0.66f, 0.58f, 0.50f, 1.0f};
 constexpr glm::vec4 kFreeSeatColor{0.28f, 0.26f, 0.30f, 1.0f};
 constexpr glm::vec4 kShortfallRed{1.0f, 0.12f, 0.10f, 1.0f};
-constexpr float kRailGauge = 1.5f;
-constexpr float kRailPiece = 2.5f;       ///< path units per rail and ballast box
-constexpr float kSleeperSpacing = 1.6f;  ///< path units between sleepers
-constexpr float kBallastWidth = 3.4f;
-constexpr float kBallastHeight = 0.14f;
 constexpr float kGroundTile = 100.0f;  ///< world units per ground tile
-constexpr int kParticlesPerBurst = 14;
+constexpr int kParticlesPerBurst = 24;
 constexpr float kLoopingCycle = 1.1f;  ///< seconds one puff of a looping effect lives
 
 glm::mat4 Placement(glm::vec3 position, glm::quat rotation, glm::vec3 size) {
@@ -252,42 +249,6 @@ Frustum FrustumOf(const glm::mat4& m) {
     for (glm::vec4& plane : frustum.planes)
         plane /= glm::length(glm::vec3(plane));
     return frustum;
-}
-
-/// Marks every point of the path that lies on ground an earlier stretch of the path already
-/// covers: the closed path runs over the main line twice, and its rails are laid once.
-std::vector<bool> CoveredProbes(const TrackPath& path, float step) {
-    constexpr float kCell = 4.0f;
-    constexpr float kSame = 0.6f;         ///< closer than this is the same track
-    constexpr float kNeighbours = 20.0f;  ///< path units that are the point's own stretch
-    const float length = path.length();
-    const std::size_t count = static_cast<std::size_t>(length / step) + 1;
-    std::unordered_map<std::int64_t, std::vector<std::pair<glm::vec2, float>>> cells;
-    auto key = [](int x, int z) {
-        return (static_cast<std::int64_t>(x) << 32) ^ static_cast<std::uint32_t>(z);
-    };
-    std::vector<bool> covered(count, false);
-    for (std::size_t i = 0; i < count; ++i) {
-        const float d = static_cast<float>(i) * step;
-        const glm::vec3 p3 = path.PointAtDistance(d);
-        const glm::vec2 p(p3.x, p3.z);
-        const int cx = static_cast<int>(std::floor(p.x / kCell));
-        const int cz = static_cast<int>(std::floor(p.y / kCell));
-        for (int dz = -1; dz <= 1 && !covered[i]; ++dz)
-            for (int dx = -1; dx <= 1 && !covered[i]; ++dx) {
-                auto it = cells.find(key(cx + dx, cz + dz));
-                if (it == cells.end()) continue;
-                for (const auto& [q, dq] : it->second) {
-                    const float apart = std::min(std::abs(d - dq), length - std::abs(d - dq));
-                    if (apart > kNeighbours && glm::distance(p, q) < kSame) {
-                        covered[i] = true;
-                        break;
-                    }
-                }
-            }
-        cells[key(cx, cz)].push_back({p, d});
-    }
-    return covered;
 }
 
 }  // namespace
@@ -505,9 +466,7 @@ void SceneRenderer::AddShape(const SceneObject& object, const MeshShape& shape,
             }
         return;
     }
-    std::size_t batch = static_cast<std::size_t>(shape.kind);
-    if (!shape.model.empty())
-        if (auto it = models_.find(shape.model); it != models_.end()) batch = it->second;
+    const auto batch = static_cast<std::size_t>(shape.kind);
     if (batch >= batches_.size()) return;
     const Instance instance{motion.transform * Placement(centre, rotation, shape.size), color,
                             glow};
@@ -526,37 +485,18 @@ void SceneRenderer::BuildTrackLook(const TrackPath& path, TrackLook& look) {
     look.receivers.clear();
     look.sample_count = path.samples().size();
     look.length = path.length();
-    if (look.length <= 0.0f) return;
-    constexpr float kProbe = 0.5f;
-    const std::vector<bool> covered = CoveredProbes(path, kProbe);
-    auto is_covered = [&](float d) {
-        const auto i = static_cast<std::size_t>(std::lround(d / kProbe));
-        return i < covered.size() && covered[i];
-    };
-    for (float d = 0.0f; d < look.length; d += kRailPiece) {
-        const float piece = std::min(kRailPiece, look.length - d);
-        if (is_covered(d + piece * 0.5f)) continue;
-        const glm::vec3 a = path.PointAtDistance(d);
-        const glm::vec3 b = path.PointAtDistance(d + piece);
-        const glm::quat rotation = path.RotationAtDistance(d + piece * 0.5f);
-        const glm::vec3 right = rotation * glm::vec3(1.0f, 0.0f, 0.0f);
-        const glm::vec3 middle = (a + b) * 0.5f;
-        // A little overlap hides the seams where the rail bends.
-        const float span = glm::length(b - a) + 0.05f;
-        for (float side : {-0.5f, 0.5f})
-            look.casters.push_back(
-                {Placement(middle + right * (side * kRailGauge) + glm::vec3(0.0f, 0.36f, 0.0f),
-                           rotation, {0.16f, 0.2f, span}),
-                 kRailColor, 0.0f});
-        look.receivers.push_back({Placement(middle + glm::vec3(0.0f, kBallastHeight * 0.5f, 0.0f),
-                                            rotation, {kBallastWidth, kBallastHeight, span + 0.1f}),
-                                  kBallastColor, 0.0f});
-    }
-    for (float d = 0.0f; d < look.length; d += kSleeperSpacing) {
-        if (is_covered(d)) continue;
-        const glm::vec3 centre = path.PointAtDistance(d) + glm::vec3(0.0f, 0.2f, 0.0f);
-        look.casters.push_back({Placement(centre, path.RotationAtDistance(d), {2.5f, 0.14f, 0.5f}),
-                                kSleeperColor, 0.0f});
+    for (const TrackPiece& piece : LayTrack(path)) {
+        switch (piece.part) {
+            case TrackPiece::Part::kBallast:
+                look.receivers.push_back({piece.placement, kBallastColor, 0.0f});
+                break;
+            case TrackPiece::Part::kSleeper:
+                look.casters.push_back({piece.placement, kSleeperColor, 0.0f});
+                break;
+            case TrackPiece::Part::kRail:
+                look.casters.push_back({piece.placement, kRailColor, 0.0f});
+                break;
+        }
     }
 }
 
@@ -620,7 +560,7 @@ void SceneRenderer::AddParticles(const SceneObject& object, float elapsed, float
                                  std::sin(angle) * spread};
         const glm::vec3 position =
             origin + glm::vec3(0.0f, 2.0f, 0.0f) + velocity * t - glm::vec3(0, 14.0f * t * t, 0);
-        const float size = 1.1f * (1.0f - t * t) + 0.1f;
+        const float size = 2.0f * (1.0f - t * t) + 0.2f;
         const glm::quat tumble =
             glm::angleAxis(t * 12.0f + r1 * 6.0f, glm::normalize(glm::vec3(r2, 1.0f, r3)));
         const glm::vec4 color = money ? glm::vec4(1.0f, 0.82f, 0.18f, 1.0f) : ConfettiColor(r3);
