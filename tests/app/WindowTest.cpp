@@ -416,9 +416,9 @@ TEST_F(WindowTest, TheLocomotiveKeepsToTheRailsWhileItDrives) {
         script += "wait 0.13\ncapture " + Path("drive" + std::to_string(k) + ".png") + "\n";
     script += "release\n";
     ASSERT_EQ(Play(script), 0);
-    // On the straight, the line from the locomotive to the wagons behind it is the rails'
-    // direction in the picture; the locomotive's own long axis lies along it (perspective and
-    // the lit side tilt it a few degrees) and holds still from frame to frame, with no swing.
+    // On the straight, the wagons behind the locomotive lie along the rails, so their long axis
+    // is the rails' direction in the picture; the locomotive's own long axis lies along it too
+    // and holds still from frame to frame, with no swing.
     double lowest = 180.0, highest = -180.0;
     for (int k = 0; k < 6; ++k) {
         const Picture shot = Shot("drive" + std::to_string(k) + ".png");
@@ -429,9 +429,8 @@ TEST_F(WindowTest, TheLocomotiveKeepsToTheRailsWhileItDrives) {
             return r > 170 && g > 150 && b > 100 && r > b + 40 && r >= g;  // the cream wagons
         });
         ASSERT_GT(wagons.count, 400) << k;
-        const double rails =
-            std::atan2(wagons.y - locomotive.y, wagons.x - locomotive.x) * 180.0 / 3.14159265358979;
-        EXPECT_LT(LineAngleBetween(locomotive.axis_degrees, rails), 10.0)
+        const double rails = wagons.axis_degrees;
+        EXPECT_LT(LineAngleBetween(locomotive.axis_degrees, rails), 3.0)
             << "frame " << k << ": locomotive " << locomotive.axis_degrees << ", rails " << rails;
         lowest = std::min(lowest, locomotive.axis_degrees);
         highest = std::max(highest, locomotive.axis_degrees);
