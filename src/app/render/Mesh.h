@@ -7,7 +7,7 @@
 namespace loopline {
 
 /// One corner of a flat-shaded triangle: every triangle carries its face normal and its
-/// material's base colour (linear, as glTF stores it) on all three corners.
+/// material's base colour (sRGB, as artists pick it) on all three corners.
 struct MeshVertex {
     glm::vec3 position;
     glm::vec3 normal;

@@ -57,8 +57,10 @@ void main() {
     v_normal = linear * (a_normal / max(squared, vec3(1e-8)));
     vec4 world = a_model * vec4(a_position, 1.0);
     v_world = world.xyz;
-    // Materials are linear, as glTF keeps them; the scene's tints are picked in sRGB.
-    v_color = vec4(a_color.rgb * ToLinear(a_tint.rgb), a_color.a * a_tint.a);
+    // Material and tint are both sRGB, as artists pick them; the sRGB curve is close to a
+    // power law, so converting their product converts each.
+    vec4 color = a_color * a_tint;
+    v_color = vec4(ToLinear(color.rgb), color.a);
     v_glow = a_glow;
     gl_Position = u_view_projection * world;
 }
@@ -466,7 +468,9 @@ void SceneRenderer::AddShape(const SceneObject& object, const MeshShape& shape,
             }
         return;
     }
-    const auto batch = static_cast<std::size_t>(shape.kind);
+    std::size_t batch = static_cast<std::size_t>(shape.kind);
+    if (!shape.model.empty())
+        if (auto it = models_.find(shape.model); it != models_.end()) batch = it->second;
     if (batch >= batches_.size()) return;
     const Instance instance{motion.transform * Placement(centre, rotation, shape.size), color,
                             glow};

@@ -22,7 +22,8 @@ class TrackPath;
 class VagonController;
 class World;
 
-/// Draws the scene graph: every active MeshShape (a primitive), the track's ballast, sleepers and
+/// Draws the scene graph: every active MeshShape (a primitive, or a model registered with
+/// AddModel under its `model` name), the track's ballast, sleepers and
 /// rails, the wagons' free seats, and the particle effects that are playing. One sun with a
 /// filtered shadow map that follows the camera, hemisphere ambient light, horizon fog under a sky
 /// gradient, output encoded to sRGB in the shader. Instances are batched per mesh with their tint
@@ -37,9 +38,9 @@ class SceneRenderer {
     /// Compiles the shaders, makes the shadow map and uploads the primitives; false (with a
     /// message on stderr) when the GL context cannot do it.
     bool Init();
-    /// Uploads a model's triangles (flattened from its node tree, linear material colours)
-    /// under a name; drawn like a primitive, tinted per instance. A second call with the same
-    /// name replaces nothing and returns false.
+    /// Uploads a model's triangles (flattened from its node tree, sRGB material colours)
+    /// under the name that MeshShape::model refers to; drawn at the shape's size, tinted by its
+    /// colour. A second call with the same name replaces nothing and returns false.
     bool AddModel(const std::string& name, const MeshData& mesh);
     /// Draws every mesh once with nothing to show, so the driver compiles its shaders now.
     void WarmUp();
