@@ -365,6 +365,7 @@ void SceneRenderer::Gather(const World& world) {
     }
     overlay_sources_.clear();
     now_ = static_cast<float>(world.clock().seconds());
+    ++frame_;
     for (const auto& root : world.roots())
         GatherObject(*root, Motion{});
 }
@@ -472,7 +473,8 @@ void SceneRenderer::AddShape(const SceneObject& object, const MeshShape& shape,
     if (!shape.model.empty())
         if (auto it = models_.find(shape.model); it != models_.end()) batch = it->second;
     if (batch >= batches_.size()) return;
-    const Instance instance{motion.transform * Placement(centre, rotation, shape.size), color,
+    const float pop = shape.glows ? LampPop(object) : 1.0f;
+    const Instance instance{motion.transform * Placement(centre, rotation, shape.size * pop), color,
                             glow};
     (shape.casts_shadow ? batches_[batch].casters : batches_[batch].receivers).push_back(instance);
     if (!shape.label.empty()) {
@@ -482,6 +484,17 @@ void SceneRenderer::AddShape(const SceneObject& object, const MeshShape& shape,
                                     std::max(shape.size.x, 1.2f), &shape.label, nullptr,
                                     shape.color});
     }
+}
+
+float SceneRenderer::LampPop(const SceneObject& object) {
+    // A lamp that has just come on swells and settles, so a switching junction shows at once.
+    constexpr float kPopSeconds = 0.45f;
+    LampState& lamp = lamps_[object.id()];
+    if (lamp.last_frame + 1 != frame_) lamp.lit_at = now_;
+    lamp.last_frame = frame_;
+    const float t = (now_ - lamp.lit_at) / kPopSeconds;
+    if (t >= 1.0f || t < 0.0f) return 1.0f;
+    return 1.0f + 0.7f * std::sin(t * 3.14159265f) * (1.0f - t);
 }
 
 void SceneRenderer::BuildTrackLook(const TrackPath& path, TrackLook& look) {

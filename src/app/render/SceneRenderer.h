@@ -80,6 +80,10 @@ class SceneRenderer {
         const std::string* picture;
         glm::vec4 color;
     };
+    struct LampState {
+        std::uint64_t last_frame = 0;  ///< the last gathered frame that showed it
+        float lit_at = 0.0f;           ///< world seconds when it came on
+    };
     struct TrackLook {
         std::size_t sample_count = 0;
         float length = 0.0f;
@@ -91,6 +95,8 @@ class SceneRenderer {
     void GatherObject(const SceneObject& object, const Motion& inherited);
     Motion OwnMotion(const SceneObject& object, const Motion& inherited) const;
     void AddShape(const SceneObject& object, const MeshShape& shape, const Motion& motion);
+    /// How much a lamp swells in the moments after it came on; 1 at rest.
+    float LampPop(const SceneObject& object);
     void AddTrack(const TrackPath& path);
     void AddFreeSeats(const VagonController& wagon, const Motion& motion);
     void AddParticles(const SceneObject& object, float elapsed, float duration, bool looping,
@@ -111,7 +117,9 @@ class SceneRenderer {
     std::vector<Instance> visible_;  ///< one batch's instances in view, reused
     std::vector<OverlaySource> overlay_sources_;
     std::unordered_map<const TrackPath*, TrackLook> tracks_;
-    float now_ = 0.0f;  ///< world seconds of the gathered frame
+    std::unordered_map<std::uint64_t, LampState> lamps_;  ///< by object id
+    float now_ = 0.0f;                                    ///< world seconds of the gathered frame
+    std::uint64_t frame_ = 0;                             ///< gathered frames so far
 };
 
 }  // namespace loopline
