@@ -36,6 +36,19 @@ struct AnimatorShownObject {
 /// The game logic never depends on what is drawn.
 class Animator final : public Cloneable<Animator, Behaviour> {
   public:
+    /// How the renderer shows the flags on the object and everything under it. Each look reads
+    /// its own flags; the logic never reads the look.
+    enum class Look {
+        kNone,
+        kDrive,      ///< the locomotive: chugs up and down while "Active" (the throttle) is on
+        kRock,       ///< a wagon: rocks a little while "Move"
+        kBarrier,    ///< swings up over its "Open" clips
+        kPoints,     ///< the switch blades: thrown over the "Active" clips
+        kRaise,      ///< a price panel: rises over its "Active" clips
+        kShortfall,  ///< a price plate: shakes and flashes red while "Active" (money short)
+    };
+
+    Look look = Look::kNone;
     float speed = 1.0f;  ///< playback speed
     bool enabled = true;
     std::vector<AnimatorClip> clips;

@@ -526,9 +526,16 @@ SceneData ReadScene(const json& root_value) {
     scene.track = track.control_points();
     scene.train = ReadTrain(root["train"]);
 
-    const Node camera = root["camera"].Object({"offset", "follow_speed"});
+    const Node camera =
+        root["camera"].Object({"offset", "follow_speed", "look_at", "field_of_view"});
     scene.camera_offset = camera["offset"].Vec3();
     scene.camera_follow_speed = camera["follow_speed"].Positive(0.0, 1.0);
+    if (camera.Has("look_at")) scene.camera_look_at = camera["look_at"].Vec3();
+    if (glm::length(scene.camera_offset - scene.camera_look_at) < 1e-3f)
+        Fail(camera.path() + "/look_at",
+             "must differ from the offset, or the camera looks nowhere");
+    if (camera.Has("field_of_view"))
+        scene.camera_field_of_view = camera["field_of_view"].Positive(1.0, 170.0);
 
     const Node ground = root["ground"].Object({"center", "size"});
     scene.ground_center = ground["center"].Vec3();

@@ -7,10 +7,13 @@
 #include "platform/TrackPath.h"
 #include "platform/World.h"
 #include "scene/GameUiBuilder.h"
+#include "scene/Shapes.h"
 #include "train/PlayerController.h"
 
 namespace loopline {
 namespace {
+
+constexpr glm::vec4 kShopZoneColor{0.98f, 0.74f, 0.18f, 1.0f};  // gold: where money is spent
 
 void WireWagons(LoadedScene& scene, SceneObject* hint_object) {
     for (SceneObject* wagon : scene.train.wagons)
@@ -95,12 +98,17 @@ LoadedScene BuildScene(World& world, const SceneData& data) {
     scene.data = data;
     scene.track = &BuildTrackPath(world, data.track);
     scene.train = BuildTrain(world, *scene.track, data.train);
-    scene.camera =
-        &BuildCamera(world, *scene.train.locomotive, data.camera_offset, data.camera_follow_speed);
+    CameraSettings camera;
+    camera.offset = data.camera_offset;
+    camera.look_at = data.camera_look_at;
+    camera.follow_speed = data.camera_follow_speed;
+    camera.field_of_view = data.camera_field_of_view;
+    scene.camera = &BuildCamera(world, *scene.train.locomotive, camera);
     scene.train.player->MainCamera = scene.camera;
     scene.ground = &BuildGround(world, data.ground_center, data.ground_size);
     scene.shop = &BuildTriggerZone(world, nullptr, "Shop", "Shop_Trigger", data.shop.position,
                                    data.shop.size, data.shop.rotation);
+    AddZoneMark(*scene.shop, data.shop.size, kShopZoneColor);
     for (SceneObject* wagon : scene.train.wagons)
         BuildWagonSeats(*wagon, data.seats);
     BuildStations(world, scene, data);

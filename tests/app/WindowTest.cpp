@@ -4,10 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -100,6 +102,19 @@ bool SignalGreen(int r, int g, int b) {
     return g > 150 && r < 80 && b < 120;
 }
 
+// Grass, lit or shaded: green above both red and blue.
+bool Grass(int r, int g, int b) {
+    return g > r + 10 && g > b + 10;
+}
+// Passenger type 1's orange and type 2's sky blue, lit or shaded; nothing else near the
+// platforms has either hue.
+bool TypeOneOrange(int r, int g, int b) {
+    return r > 120 && r > g + 40 && g > b + 40 && b < 90;
+}
+bool TypeTwoSkyBlue(int r, int g, int b) {
+    return b > 120 && b > r + 50 && g > r + 25 && b > g + 5;
+}
+
 constexpr Region kWholeView{0.0f, 0.0f, 1.0f, 1.0f};
 /// The middle of the view, where the camera keeps the locomotive.
 constexpr Region kTrainBand{0.1f, 0.3f, 0.9f, 0.7f};
@@ -180,6 +195,51 @@ class WindowTest : public ::testing::Test {
 /// A capture of the whole 540 x 960 window, as the script asked for it.
 bool IsWindowShot(const Picture& picture) {
     return picture.width == 540 && picture.height == 960;
+}
+
+/// The locomotive's red pixels: their centre, and the direction of their long axis in degrees
+/// (0 is across to the right, 90 is down the picture; a line, so modulo 180).
+struct Blob {
+    int count = 0;
+    double x = 0.0, y = 0.0;
+    double axis_degrees = 0.0;
+};
+
+Blob FindBlob(const Picture& picture, const std::function<bool(int, int, int)>& test) {
+    Blob blob;
+    double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const unsigned char* p = picture.At(x, y);
+            if (!test(p[0], p[1], p[2])) continue;
+            ++blob.count;
+            sx += x;
+            sy += y;
+            sxx += double(x) * x;
+            syy += double(y) * y;
+            sxy += double(x) * y;
+        }
+    if (blob.count == 0) return blob;
+    blob.x = sx / blob.count;
+    blob.y = sy / blob.count;
+    const double cxx = sxx / blob.count - blob.x * blob.x;
+    const double cyy = syy / blob.count - blob.y * blob.y;
+    const double cxy = sxy / blob.count - blob.x * blob.y;
+    blob.axis_degrees = 0.5 * std::atan2(2.0 * cxy, cxx - cyy) * 180.0 / 3.14159265358979;
+    return blob;
+}
+
+/// Difference of two line directions in degrees, 0 to 90.
+double LineAngleBetween(double a, double b) {
+    double d = std::fmod(std::abs(a - b), 180.0);
+    return d > 90.0 ? 180.0 - d : d;
+}
+
+int DistinctColours(const Picture& picture) {
+    std::set<int> colours;
+    for (std::size_t i = 0; i + 2 < picture.rgb.size(); i += 3)
+        colours.insert(picture.rgb[i] << 16 | picture.rgb[i + 1] << 8 | picture.rgb[i + 2]);
+    return static_cast<int>(colours.size());
 }
 
 double MeanBrightness(const Picture& picture, Region region) {
@@ -276,6 +336,8 @@ TEST_F(WindowTest, SpaceSavesTheCameraPicture) {
     EXPECT_EQ(camera.width, 1024);
     EXPECT_EQ(camera.height, 768);
     EXPECT_GT(CountPixels(camera, kWholeView, LocomotiveRed), 400);
+    // Light, shadow, haze and smoothed edges: a picture, not a handful of flat fills.
+    EXPECT_GE(DistinctColours(camera), 400);
     EXPECT_NE(log_.find("Saved CameraScreenshot.png"), std::string::npos) << log_;
 }
 
@@ -360,6 +422,109 @@ TEST_F(WindowTest, AWriteTheStoreCannotTakeShowsTheProgressNotSavedNotice) {
     EXPECT_GT(CountPixels(locked, kCorner, NoticeRed), 500);
     EXPECT_LT(MeanBrightness(again, kWholeView), 60.0);  // the consent screen
     EXPECT_LT(CountPixels(saved, kCorner, NoticeRed), 20);
+}
+
+/// Mean brightness of the grass in a strip `width` pixels wide beside the blob's rows, to its
+/// right (`side` 1) or left (-1); the strip starts `gap` pixels off the blob's edge.
+double GrassBeside(const Picture& picture, const std::function<bool(int, int, int)>& test, int side,
+                   int gap, int width) {
+    double total = 0.0;
+    int count = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        int lo = picture.width, hi = -1;
+        for (int x = 0; x < picture.width; ++x) {
+            const unsigned char* p = picture.At(x, y);
+            if (test(p[0], p[1], p[2])) {
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+            }
+        }
+        if (hi < 0) continue;
+        for (int k = gap; k < gap + width; ++k) {
+            const int x = side > 0 ? hi + k : lo - k;
+            if (x < 0 || x >= picture.width) continue;
+            const unsigned char* p = picture.At(x, y);
+            if (!Grass(p[0], p[1], p[2])) continue;
+            total += (p[0] + p[1] + p[2]) / 3.0;
+            ++count;
+        }
+    }
+    return count == 0 ? -1.0 : total / count;
+}
+
+TEST_F(WindowTest, TheTrainCastsAShadowAwayFromTheSun) {
+    SeedStore({{"ConsentAccept", 1}, {"Obuch", 1}});
+    ASSERT_EQ(Play("wait 1.5\n"
+                   "capture " +
+                   Path("standing.png") + "\n"),
+              0);
+    const Picture standing = Shot("standing.png");
+    ASSERT_TRUE(IsWindowShot(standing));
+    ASSERT_GT(CountPixels(standing, kWholeView, LocomotiveRed), 400);
+    // The sun stands behind the camera's left: the locomotive's shadow falls on the grass to
+    // its right in the picture, which is darker than the grass on its lit left and than open
+    // grass away from the track.
+    const double shaded = GrassBeside(standing, LocomotiveRed, 1, 2, 6);
+    const double lit = GrassBeside(standing, LocomotiveRed, -1, 4, 6);
+    double open_total = 0.0;
+    int open_count = 0;
+    CountPixels(standing, {0.02f, 0.45f, 0.2f, 0.6f}, [&](int r, int g, int b) {
+        if (Grass(r, g, b)) {
+            open_total += (r + g + b) / 3.0;
+            ++open_count;
+        }
+        return false;
+    });
+    ASSERT_GT(open_count, 100);
+    ASSERT_GT(shaded, 0.0);
+    const double open = open_total / open_count;
+    EXPECT_LT(shaded, 0.8 * open) << "shaded " << shaded << ", open " << open;
+    EXPECT_LT(shaded, 0.8 * lit) << "shaded " << shaded << ", lit " << lit;
+}
+
+TEST_F(WindowTest, TheLocomotiveKeepsToTheRailsWhileItDrives) {
+    SeedStore({{"ConsentAccept", 1}, {"Obuch", 1}});
+    std::string script = "wait 1.5\npress\nwait 1\n";
+    for (int k = 0; k < 6; ++k)
+        script += "wait 0.13\ncapture " + Path("drive" + std::to_string(k) + ".png") + "\n";
+    script += "release\n";
+    ASSERT_EQ(Play(script), 0);
+    // On the straight, the wagons behind the locomotive lie along the rails, so their long axis
+    // is the rails' direction in the picture; the locomotive's own long axis lies along it too
+    // and holds still from frame to frame, with no swing.
+    double lowest = 180.0, highest = -180.0;
+    for (int k = 0; k < 6; ++k) {
+        const Picture shot = Shot("drive" + std::to_string(k) + ".png");
+        ASSERT_TRUE(IsWindowShot(shot));
+        const Blob locomotive = FindBlob(shot, LocomotiveRed);
+        ASSERT_GT(locomotive.count, 400) << k;
+        const Blob wagons = FindBlob(shot, [](int r, int g, int b) {
+            return r > 170 && g > 150 && b > 100 && r > b + 40 && r >= g;  // the cream wagons
+        });
+        ASSERT_GT(wagons.count, 400) << k;
+        const double rails = wagons.axis_degrees;
+        EXPECT_LT(LineAngleBetween(locomotive.axis_degrees, rails), 3.0)
+            << "frame " << k << ": locomotive " << locomotive.axis_degrees << ", rails " << rails;
+        lowest = std::min(lowest, locomotive.axis_degrees);
+        highest = std::max(highest, locomotive.axis_degrees);
+    }
+    EXPECT_LT(highest - lowest, 2.0) << "the locomotive turned across the rails";
+}
+
+TEST_F(WindowTest, WaitingPassengersOfTwoTypesShowTwoColours) {
+    // With the first junction bought, station 1 spawns types 1 and 2; at capacity level 5 its
+    // two platforms hold ten.
+    SeedStore({{"ConsentAccept", 1}, {"Obuch", 1}, {"Povorot1", 1}, {"capacity_lvl", 4}});
+    // Captured as the train comes to a stand in the loading zone, before many have boarded.
+    ASSERT_EQ(Play("wait 16\n"
+                   "stop-in Zagruzka_1\n"
+                   "capture " +
+                   Path("waiting.png") + "\n"),
+              0);
+    const Picture waiting = Shot("waiting.png");
+    ASSERT_TRUE(IsWindowShot(waiting));
+    EXPECT_GT(CountPixels(waiting, kWholeView, TypeOneOrange), 60);
+    EXPECT_GT(CountPixels(waiting, kWholeView, TypeTwoSkyBlue), 60);
 }
 
 }  // namespace

@@ -144,6 +144,10 @@ TEST(SceneFile, EveryFaultIsRefusedWithItsFileJsonPathAndReason) {
              s["camera"]["offset"] = {0, 1e9, 0};
          },
          "/camera/offset/1: 1e+09 is outside -100000 to 100000"},
+        {[](json& s) { s["camera"]["look_at"] = s["camera"]["offset"]; },
+         "/camera/look_at: must differ from the offset, or the camera looks nowhere"},
+        {[](json& s) { s["camera"]["field_of_view"] = 180; },
+         "/camera/field_of_view: 180 is outside 1 to 170"},
     };
     for (const FaultCase& c : cases) {
         json scene = main;

@@ -129,11 +129,14 @@ int DesktopGame::Run() {
                 std::cerr << "loopline: could not write the window picture " << shot << "\n";
         }
         window_.Present();
+        const double presented = SecondsNow();
+        const double since_present = last_present_ > 0.0 ? presented - last_present_ : 0.0;
+        last_present_ = presented;
         if (!first_frame_presented_) StartAfterFirstFrame();
         if (frame_cpu_.size() < frame_cpu_.capacity()) {
             const FrameCpu cpu_end = CpuNow();
-            frame_cpu_.push_back(
-                {cpu_end.thread - cpu_start.thread, cpu_end.process - cpu_start.process});
+            frame_cpu_.push_back({cpu_end.thread - cpu_start.thread,
+                                  cpu_end.process - cpu_start.process, since_present});
         }
         const double spent = SecondsNow() - now;
         if (spent < kFrameSeconds) SDL_Delay(static_cast<Uint32>((kFrameSeconds - spent) * 1000.0));
@@ -148,9 +151,11 @@ void DesktopGame::WriteFrameLog() const {
     if (frame_log_path_.empty()) return;
     std::ofstream out(frame_log_path_, std::ios::trunc);
     out << "# first_present_unix_ns " << first_present_unix_ns_ << "\n";
-    // One line per frame: the game thread's milliseconds, then the whole process's.
+    // One line per frame: the game thread's CPU milliseconds, the whole process's, and the wall
+    // clock's since the frame before was presented.
     for (const FrameCpu& cpu : frame_cpu_)
-        out << cpu.thread * 1000.0 << " " << cpu.process * 1000.0 << "\n";
+        out << cpu.thread * 1000.0 << " " << cpu.process * 1000.0 << " " << cpu.wall * 1000.0
+            << "\n";
     if (!out) std::cerr << "loopline: could not write the frame log " << frame_log_path_ << "\n";
 }
 
@@ -452,7 +457,7 @@ void DesktopGame::RenderFrame() {
     const bool view_shown = !UiPainter::HidesView(*world_) && EnsureRenderer();
     if (view_shown) {
         renderer_->Gather(*world_);
-        renderer_->Draw(*camera_, camera_->screen_size.x / camera_->screen_size.y, &overlay_);
+        DrawView(view_origin, view_size);
     } else {
         overlay_.clear();
     }
@@ -491,6 +496,18 @@ void DesktopGame::PaintUnsavedNotice(const CanvasPlacement& canvas) {
     draw->AddText(font, size, {corner.x + pad, corner.y + pad}, IM_COL32(255, 255, 255, 255), text);
 }
 
+void DesktopGame::DrawView(glm::vec2 origin, glm::vec2 size) {
+    // Drawn 4x multisampled off screen and resolved into the view's rectangle; straight into
+    // the window where the GL has no multisampled target to give.
+    const bool multisampled = view_target_.Bind(glm::ivec2(size));
+    if (multisampled) {
+        glClearColor(kSky.r, kSky.g, kSky.b, kSky.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    renderer_->Draw(*camera_, camera_->screen_size.x / camera_->screen_size.y, &overlay_);
+    if (multisampled) view_target_.ResolveToWindow(glm::ivec2(origin));
+}
+
 void DesktopGame::DrawCameraTarget(bool gathered) {
     const Camera* target = capture_.target_camera();
     if (target == nullptr || !EnsureRenderer() || !capture_.BindTarget()) return;
@@ -499,7 +516,7 @@ void DesktopGame::DrawCameraTarget(bool gathered) {
     glClearColor(kSky.r, kSky.g, kSky.b, kSky.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     renderer_->Draw(*target, static_cast<float>(capture_.width()) / capture_.height(), nullptr);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    capture_.Resolve();
 }
 
 void DesktopGame::UpdateSound() {

@@ -10,9 +10,10 @@
 #include "app/desktop/DesktopApp.h"
 #include "app/desktop/GameWindow.h"
 #include "app/desktop/GlCameraCapture.h"
-#include "app/desktop/SceneRenderer.h"
 #include "app/desktop/SoundEffects.h"
 #include "app/desktop/UiPainter.h"
+#include "app/render/MultisampleTarget.h"
+#include "app/render/SceneRenderer.h"
 
 namespace loopline {
 
@@ -29,6 +30,7 @@ class World;
 struct FrameCpu {
     double thread = 0.0;   ///< on the game's own thread
     double process = 0.0;  ///< by the whole process, a software renderer's threads included
+    double wall = 0.0;     ///< real seconds from the previous frame's present to this one's
 };
 
 /// One run of the windowed game: the window, the world with its scene, and the loop that feeds
@@ -67,6 +69,8 @@ class DesktopGame {
     void RenderFrame();
     /// A small notice in a corner while this run's progress may not outlive it.
     void PaintUnsavedNotice(const CanvasPlacement& canvas);
+    /// Draws the gathered scene into the view's rectangle of the window, in window pixels.
+    void DrawView(glm::vec2 origin, glm::vec2 size);
     /// Renders the screenshot's camera off screen; `gathered` when this frame already collected
     /// the scene's shapes.
     void DrawCameraTarget(bool gathered);
@@ -81,6 +85,7 @@ class DesktopGame {
     std::unique_ptr<World> world_;
     std::unique_ptr<LoadedScene> scene_;  ///< what the loader built, for the script's dump
     std::unique_ptr<SceneRenderer> renderer_;
+    MultisampleTarget view_target_;  ///< the 3D view before it is resolved into the window
     std::unique_ptr<UiPainter> painter_;
     std::unique_ptr<WindowScript> script_;
     GlCameraCapture capture_;
@@ -104,6 +109,7 @@ class DesktopGame {
     std::vector<FrameCpu> frame_cpu_;
     bool first_frame_presented_ = false;
     long long first_present_unix_ns_ = 0;  ///< wall clock of the first present, for the log
+    double last_present_ = 0.0;            ///< SecondsNow() at the last present
 };
 
 }  // namespace loopline

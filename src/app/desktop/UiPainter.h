@@ -5,7 +5,7 @@
 
 #include <glm/glm.hpp>
 
-#include "app/desktop/SceneRenderer.h"
+#include "app/render/OverlayItem.h"
 
 struct ImDrawList;
 struct ImFont;
