@@ -65,6 +65,7 @@ PALETTE = {
     "sign_white": "#FBF8F0",
     "coin": "#F5B82E",
     "plate": "#2B2F3A",
+    "tint": "#FFFFFF",
     # Passenger types, hues far apart for most kinds of colour blindness; a number goes with
     # every one of them. The same order as PassengerColor in the game.
     "type_1": "#E69F00",
@@ -480,7 +481,7 @@ def passenger(folder):
     """Nodes: "Passenger" > "Figure". 2.2 tall, facing +z. The shirt's material is named
     "TypeColor" and is white: the renderer tints it with the passenger type's colour."""
     m = Model("passenger", "Passenger")
-    m.material("white", "TypeColor")
+    m.material("tint", "TypeColor")
     fig = m.part("Figure")
     for side in (-1.0, 1.0):
         fig.box((side * 0.2, 0.42, 0.0), (0.3, 0.84, 0.36), "trousers")
@@ -718,9 +719,9 @@ def rock(folder):
     """Nodes: "Boulders" > "Rock". A boulder and two stones, about 3 across."""
     m = Model("rock", "Boulders")
     r = m.part("Rock")
-    r.ball((0.0, 0.7, 0.0), 1.3, "rock", squash=(1.2, 0.75, 1.0))
-    r.ball((1.3, 0.35, 0.7), 0.55, "rock_light", squash=(1.0, 0.8, 1.2))
-    r.ball((-1.0, 0.25, 0.9), 0.4, "rock_light")
+    r.ball((0.0, 0.98, 0.0), 1.3, "rock", squash=(1.2, 0.75, 1.0))
+    r.ball((1.3, 0.44, 0.7), 0.55, "rock_light", squash=(1.0, 0.8, 1.2))
+    r.ball((-1.0, 0.4, 0.9), 0.4, "stone_dark")
     r.done()
     return m.export(folder)
 

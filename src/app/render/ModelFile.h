@@ -1,0 +1,95 @@
+#pragma once
+
+// A glTF 2.0 binary model (.glb) as plain data for the renderer to upload: no OpenGL here, so
+// the tests read every model headless.
+//
+// How the renderer uses it:
+//
+//     ModelFileResult file = ReadModelFile(scene.data.models.at("locomotive"));
+//     if (!file.model) { report file.error ("FILE: reason"); draw the old shapes instead; }
+//     const Model& model = *file.model;
+//     for (const ModelMesh& mesh : model.meshes)          // upload once
+//         for (const ModelPrimitive& p : mesh.primitives)  // one draw per primitive:
+//             upload p.positions, p.normals, p.indices;    //   flat colour p.color
+//     int wheels = model.FindNode("Wheels");                // nodes to animate, found once
+//     // each frame: for every node k with a mesh, draw model.meshes[node.mesh] with
+//     // object_matrix * model.NodeMatrix(k, overrides), where overrides turns the nodes
+//     // the game animates (the children of "Wheels" about their x, "Barrier", "PricePlate").
+//
+// Colours are linear, as glTF stores them; a primitive whose material is named "TypeColor"
+// is meant to be tinted (the passenger's type colour). Node names that the game animates are
+// listed in assets/make_models.py, beside each model.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace loopline {
+
+/// Triangles in one flat material.
+struct ModelPrimitive {
+    std::vector<glm::vec3> positions;
+    std::vector<glm::vec3> normals;      ///< one per position, unit length
+    std::vector<std::uint32_t> indices;  ///< three per triangle, each below positions.size()
+    std::string material;                ///< the material's name, empty when it has none
+    glm::vec4 color{1.0f};               ///< base colour, linear, alpha in w
+    glm::vec3 emissive{0.0f};            ///< glow, linear; zero for most materials
+};
+
+struct ModelMesh {
+    std::string name;
+    std::vector<ModelPrimitive> primitives;
+};
+
+/// One node of the model's tree, with its transform relative to its parent.
+struct ModelNode {
+    std::string name;
+    int parent = -1;            ///< index in Model::nodes, -1 for a root
+    std::vector<int> children;  ///< indices in Model::nodes, in file order
+    int mesh = -1;              ///< index in Model::meshes, -1 for an empty node
+    glm::vec3 translation{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 scale{1.0f};
+
+    glm::mat4 LocalMatrix() const;
+};
+
+/// Model-space bounds; empty (min above max) for a model without vertices.
+struct ModelBounds {
+    glm::vec3 min{0.0f};
+    glm::vec3 max{0.0f};
+};
+
+/// A whole model: the default scene's nodes, parents always before their children.
+struct Model {
+    std::vector<ModelNode> nodes;
+    std::vector<ModelMesh> meshes;
+
+    /// The first node with this name, or -1.
+    int FindNode(std::string_view name) const;
+    /// The node's transform into model space: its parents' transforms and its own.
+    glm::mat4 NodeMatrix(int node) const;
+    /// The box around every vertex of every node's mesh, in model space.
+    ModelBounds Bounds() const;
+};
+
+/// A model, or the one message that says why the file was refused.
+struct ModelFileResult {
+    std::optional<Model> model;
+    std::string error;  ///< "FILE: what is wrong", empty when the model is good
+};
+
+/// Reads a .glb from memory; `file_name` only names it in the message. A model must be whole
+/// in the one file: it may not name other files (buffers or images by URI).
+ModelFileResult ParseModel(std::span<const std::uint8_t> bytes, const std::string& file_name);
+
+/// Reads a .glb file.
+ModelFileResult ReadModelFile(const std::string& path);
+
+}  // namespace loopline
