@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace loopline {
 namespace {
@@ -133,6 +134,21 @@ TEST(ModelFile, AnimatedNodesHaveTheirPivotsWhereTheyTurn) {
         const glm::vec3 bottom = glm::vec3(m.NodeMatrix(child) * glm::vec4(0.0f, lo.y, 0.0f, 1.0f));
         EXPECT_NEAR(bottom.y, 0.42f, 0.02f) << wheel.name;
     }
+    // A quarter turn of the first wheel about its axle moves its crank pin, and nothing else.
+    std::vector<glm::mat4> turns(m.nodes.size(), glm::mat4(1.0f));
+    const int first = m.FindNode("Wheel_1");
+    turns[static_cast<std::size_t>(first)] =
+        glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), glm::vec3(1.0f, 0.0f, 0.0f));
+    const std::vector<glm::mat4> rest = m.NodeMatrices();
+    const std::vector<glm::mat4> turned = m.NodeMatrices(turns);
+    for (std::size_t k = 0; k < m.nodes.size(); ++k) {
+        EXPECT_EQ(rest[k], m.NodeMatrix(static_cast<int>(k))) << m.nodes[k].name;
+        EXPECT_EQ(turned[k] == rest[k], static_cast<int>(k) != first) << m.nodes[k].name;
+    }
+    EXPECT_EQ(glm::vec3(turned[static_cast<std::size_t>(first)][3]),
+              glm::vec3(rest[static_cast<std::size_t>(first)][3]))
+        << "the wheel turns in place";
+
     const ModelFileResult passenger = ReadModelFile((kAssets / "passenger.glb").string());
     ASSERT_TRUE(passenger.model) << passenger.error;
     bool tinted = false;

@@ -1,6 +1,7 @@
 #include "app/render/ModelFile.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -309,10 +310,27 @@ int Model::FindNode(std::string_view name) const {
 }
 
 glm::mat4 Model::NodeMatrix(int node) const {
-    glm::mat4 m(1.0f);
+    // Root first, as NodeMatrices multiplies, so both give the same bits.
+    std::vector<int> chain;
     for (int k = node; k >= 0; k = nodes[static_cast<std::size_t>(k)].parent)
-        m = nodes[static_cast<std::size_t>(k)].LocalMatrix() * m;
+        chain.push_back(k);
+    glm::mat4 m = nodes[static_cast<std::size_t>(chain.back())].LocalMatrix();
+    for (auto k = chain.rbegin() + 1; k != chain.rend(); ++k)
+        m = m * nodes[static_cast<std::size_t>(*k)].LocalMatrix();
     return m;
+}
+
+std::vector<glm::mat4> Model::NodeMatrices(std::span<const glm::mat4> turns) const {
+    assert(turns.empty() || turns.size() == nodes.size());
+    std::vector<glm::mat4> matrices(nodes.size());
+    // Parents come before their children, so one pass in order does.
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+        glm::mat4 local = nodes[k].LocalMatrix();
+        if (!turns.empty()) local = local * turns[k];
+        const int parent = nodes[k].parent;
+        matrices[k] = parent < 0 ? local : matrices[static_cast<std::size_t>(parent)] * local;
+    }
+    return matrices;
 }
 
 ModelBounds Model::Bounds() const {

@@ -11,10 +11,12 @@
 //     for (const ModelMesh& mesh : model.meshes)          // upload once
 //         for (const ModelPrimitive& p : mesh.primitives)  // one draw per primitive:
 //             upload p.positions, p.normals, p.indices;    //   flat colour p.color
-//     int wheels = model.FindNode("Wheels");                // nodes to animate, found once
-//     // each frame: for every node k with a mesh, draw model.meshes[node.mesh] with
-//     // object_matrix * model.NodeMatrix(k, overrides), where overrides turns the nodes
-//     // the game animates (the children of "Wheels" about their x, "Barrier", "PricePlate").
+//     const int wheels = model.FindNode("Wheels");          // nodes to animate, found once
+//     // each frame: one extra turn per node (identity for most), applied after the node's
+//     // own transform, e.g. turns[child of wheels] = rotate(angle, x); then for every node
+//     // k with a mesh, draw model.meshes[node.mesh] with object_matrix * matrices[k]:
+//     std::vector<glm::mat4> turns(model.nodes.size(), glm::mat4(1.0f));
+//     const std::vector<glm::mat4> matrices = model.NodeMatrices(turns);
 //
 // Colours are linear, as glTF stores them; a primitive whose material is named "TypeColor"
 // is meant to be tinted (the passenger's type colour). Node names that the game animates are
@@ -75,6 +77,9 @@ struct Model {
     int FindNode(std::string_view name) const;
     /// The node's transform into model space: its parents' transforms and its own.
     glm::mat4 NodeMatrix(int node) const;
+    /// Every node's transform into model space, each node's own transform followed by its
+    /// entry in `turns` (one per node, or none at all for the model at rest).
+    std::vector<glm::mat4> NodeMatrices(std::span<const glm::mat4> turns = {}) const;
     /// The box around every vertex of every node's mesh, in model space.
     ModelBounds Bounds() const;
 };
