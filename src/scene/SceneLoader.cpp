@@ -3,6 +3,7 @@
 #include "ads/AdsManager.h"
 #include "passengers/VagonController.h"
 #include "platform/Camera.h"
+#include "platform/ModelShape.h"
 #include "platform/SceneObject.h"
 #include "platform/TrackPath.h"
 #include "platform/World.h"
@@ -75,6 +76,22 @@ void BuildJunctions(World& world, LoadedScene& scene, const SceneData& data) {
     }
 }
 
+/// Scenery has no collider: a press on a tree goes through to the ground and drives.
+SceneObject* BuildScenery(World& world, const std::vector<SceneryData>& scenery) {
+    if (scenery.empty()) return nullptr;
+    SceneObject& root = world.CreateObject("Scenery");
+    for (std::size_t k = 0; k < scenery.size(); ++k) {
+        const SceneryData& piece = scenery[k];
+        SceneObject& object = root.AddChild("Scenery_" + std::to_string(k + 1));
+        object.SetPosition(piece.position);
+        object.SetRotation(piece.rotation);
+        auto& shape = object.AddComponent<ModelShape>();
+        shape.model = piece.model;
+        shape.scale = piece.scale;
+    }
+    return &root;
+}
+
 }  // namespace
 
 LoadedScene BuildScene(World& world, const SceneData& data) {
@@ -99,6 +116,7 @@ LoadedScene BuildScene(World& world, const SceneData& data) {
     scene.templates = BuildPassengerTemplates(world, data.flight, scene.game);
     WireWagons(scene, ui.hint);
     BuildJunctions(world, scene, data);
+    scene.scenery = BuildScenery(world, data.scenery);
     return scene;
 }
 

@@ -37,6 +37,8 @@ struct LoadedScene {
     std::vector<JunctionPurchaseParts> junction_purchases;
     GameController* game = nullptr;  ///< the wallet, levels, menus and guide
     AdsManager* ads = nullptr;
+    /// "Scenery", whose children "Scenery_1", ... carry a ModelShape each; null without any.
+    SceneObject* scenery = nullptr;
 };
 
 /// Builds the whole object tree of a checked scene through the builders and wires it.
