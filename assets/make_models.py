@@ -261,16 +261,18 @@ class Part:
         return self
 
     def text(self, body, height, material, transform, depth=0.06):
-        """Text in the x-y plane facing +z, centred, `height` tall for a capital letter."""
+        """Flat text in the x-y plane facing +z, centred, `height` tall for a capital letter,
+        lifted `depth` off the surface it lies on. Flat letters cost a third of extruded ones
+        and look the same from the game's distance."""
         curve = bpy.data.curves.new("text", "FONT")
         curve.font = bold_font()
         curve.body = body
         curve.align_x = "CENTER"
         curve.align_y = "CENTER"
         curve.size = height / 0.72
-        curve.extrude = depth / 2
+        curve.extrude = 0.0
         curve.resolution_u = 2
-        curve.fill_mode = "BOTH"
+        curve.fill_mode = "FRONT"
         holder = bpy.data.objects.new("text", curve)
         bpy.context.scene.collection.objects.link(holder)
         bpy.context.view_layer.update()
@@ -278,15 +280,13 @@ class Part:
         mesh = bpy.data.meshes.new_from_object(evaluated)
         glyphs = bmesh.new()
         glyphs.from_mesh(mesh)
-        # Some of the font's cap faces come out wound backwards: the front cap must face +z and
-        # the back cap -z.
         for f in glyphs.faces:
             f.normal_update()
-            if abs(f.normal.z) > 0.5 and f.normal.z * f.calc_center_median().z < 0.0:
+            if f.normal.z < 0.0:
                 f.normal_flip()
-        # The font's outline sits in Blender's x-y plane with its depth on z: the same frame
-        # as the game's text plane. Put it in place and copy it into this part.
-        bmesh.ops.transform(glyphs, matrix=transform @ move(0.0, 0.0, depth / 2), verts=glyphs.verts)
+        # The font's outline sits in Blender's x-y plane: the same frame as the game's text
+        # plane. Put it in place and copy it into this part.
+        bmesh.ops.transform(glyphs, matrix=transform @ move(0.0, 0.0, depth), verts=glyphs.verts)
         index = self._slot(material)
         glyphs.verts.index_update()
         remap = {}
@@ -452,9 +452,9 @@ def wagon_parts(m, vip):
                 body.prism(star, 0.06, "gold",
                            transform=move(side * 1.49, floor + 1.55, z) @ turn("y", 90.0))
         body.text("VIP", 0.55, "gold",
-                  transform=move(0.0, floor + 0.35, 5.84) @ scale(1.0, 1.0, 1.0), depth=0.04)
+                  transform=move(0.0, floor + 0.35, 5.83), depth=0.02)
         body.text("VIP", 0.55, "gold",
-                  transform=move(0.0, floor + 0.35, -5.84) @ turn("y", 180.0), depth=0.04)
+                  transform=move(0.0, floor + 0.35, -5.83) @ turn("y", 180.0), depth=0.02)
     body.done()
     wheels = m.node("Wheels", m.root)
     for k, z in enumerate((4.8, 3.2, -3.2, -4.8), start=1):
@@ -601,7 +601,7 @@ def shop(folder):
         # the letter board, then the letters on it
         sign.box((0.0, 0.0, 0.04), (bd - 2.0, rise / math.sin(slope) * 0.8, 0.08), "sign_white",
                  transform=plane)
-        sign.text("SHOP", 3.0, "red", transform=plane @ move(0.0, 0.0, 0.08), depth=0.08)
+        sign.text("SHOP", 3.0, "red", transform=plane @ move(0.0, 0.0, 0.08), depth=0.02)
     # and a blade sign by the door
     sign.box((bx - bw / 2 - 0.8, 5.0, -7.6), (1.6, 1.2, 0.12), "gold")
     sign.cylinder((bx - bw / 2 - 0.8, 5.0, -7.7), 0.4, 0.1, "coin", axis="z", segments=12)
@@ -610,23 +610,33 @@ def shop(folder):
 
 
 def stop(folder, kind):
-    """Nodes: "Stop_N" > "Post", "Sign". A sign post in the type's colour beside the track (at
-    +x 6), its round board carrying the number N on both faces, turned to face along x so it
-    reads from either side of the track."""
+    """Nodes: "Stop_N" > "Post", "Sign". A tall post in the type's colour beside the track (at
+    +x 6), carrying a box whose four sides and top show the number N: whichever way the track
+    runs, the camera sees one side nearly square on, and the top from above. The Sign's origin
+    is the box's centre, 9.4 above the ground."""
     m = Model("stop_%d" % kind, "Stop_%d" % kind)
     tint = "type_%d" % kind
     ink = "white"
     post = m.part("Post")
-    post.box((6.0, 0.15, 0.0), (1.4, 0.3, 1.4), "stone_dark")
-    post.cylinder((6.0, 3.0, 0.0), 0.16, 5.8, tint, axis="y", segments=8)
-    post.cylinder((6.0, 5.95, 0.0), 0.22, 0.12, "charcoal", axis="y", segments=8)
+    post.box((6.0, 0.2, 0.0), (1.8, 0.4, 1.8), "stone_dark")
+    post.cylinder((6.0, 4.1, 0.0), 0.22, 7.6, tint, axis="y", segments=8)
+    post.box((6.0, 7.85, 0.0), (1.0, 0.3, 1.0), "charcoal")
     post.done()
-    sign = m.part("Sign", at=(6.0, 6.4, 0.0))
-    sign.cylinder((0.0, 0.0, 0.0), 1.45, 0.24, ink, axis="x", segments=16)
-    sign.cylinder((0.0, 0.0, 0.0), 1.3, 0.3, tint, axis="x", segments=16)
-    for side in (-1.0, 1.0):
-        sign.text(str(kind), 1.75, ink,
-                  transform=move(side * 0.15, 0.0, 0.0) @ turn("y", 90.0 * side), depth=0.06)
+    sign = m.part("Sign", at=(6.0, 9.4, 0.0))
+    size = 3.0
+    sign.box((0.0, 0.0, 0.0), (size, size * 0.9, size), tint)
+    # a white rim round the bottom and a frame round the top, so the box reads as a sign
+    sign.box((0.0, -size * 0.45, 0.0), (size + 0.12, 0.18, size + 0.12), ink)
+    for degrees in (0.0, 90.0, 180.0, 270.0):
+        # bars along x run the full width, those along z fit between them
+        length = size + 0.12 if degrees in (0.0, 180.0) else size - 0.12
+        sign.box((0.0, size * 0.45, size / 2), (length, 0.18, 0.12), ink,
+                 transform=turn("y", degrees))
+    for degrees in (0.0, 90.0, 180.0, 270.0):
+        sign.text(str(kind), 1.9, ink,
+                  transform=turn("y", degrees) @ move(0.0, -0.05, size / 2), depth=0.03)
+    sign.text(str(kind), 2.0, ink, transform=move(0.0, size * 0.45, 0.0) @ turn("x", -90.0),
+              depth=0.03)
     sign.done()
     return m.export(folder)
 
@@ -672,21 +682,25 @@ def junction(folder):
 
 def purchase_point(folder):
     """Nodes: "PurchasePoint" > "Post", "PricePlate" (its origin at the plate's centre; the
-    renderer writes the price right of the coin on the face towards the camera, and shakes the
-    node). The plate is 4.4 wide and 1.6 tall; both faces carry a coin at their left."""
+    renderer writes the price right of the coin on the -z face and shakes the node). The plate
+    is 6 wide and 2.2 tall and leans back 20 degrees, so its -z face looks up at a camera
+    behind and above; both faces carry a coin at their left."""
     m = Model("purchase_point", "PurchasePoint")
     post = m.part("Post")
-    post.box((0.0, 0.15, 0.0), (1.6, 0.3, 1.0), "stone_dark")
-    for x in (-1.6, 1.6):
-        post.cylinder((x, 2.0, 0.0), 0.12, 4.0, "wood_dark", axis="y", segments=6)
+    post.box((0.0, 0.15, 0.0), (2.0, 0.3, 1.2), "stone_dark")
+    for x in (-2.2, 2.2):
+        post.cylinder((x, 2.4, 0.3), 0.14, 4.8, "wood_dark", axis="y", segments=6)
     post.done()
-    plate = m.part("PricePlate", at=(0.0, 4.2, 0.0))
-    plate.box((0.0, 0.0, 0.0), (4.4, 1.6, 0.25), "gold")
-    plate.box((0.0, 0.0, 0.0), (4.1, 1.3, 0.3), "plate")
+    plate = m.part("PricePlate", at=(0.0, 5.0, 0.0))
+    lean = turn("x", 20.0)
+    plate.box((0.0, 0.0, 0.0), (6.0, 2.2, 0.3), "gold", transform=lean)
+    plate.box((0.0, 0.0, 0.0), (5.6, 1.8, 0.36), "plate", transform=lean)
     # a coin at the left of each face, as seen from that face's side
     for z in (-1.0, 1.0):
-        plate.cylinder((-z * 1.45, 0.0, z * 0.16), 0.48, 0.06, "coin", axis="z", segments=12)
-        plate.cylinder((-z * 1.45, 0.0, z * 0.19), 0.32, 0.03, "gold", axis="z", segments=12)
+        plate.cylinder((-z * 2.0, 0.0, z * 0.19), 0.62, 0.06, "coin", axis="z", segments=12,
+                       transform=lean)
+        plate.cylinder((-z * 2.0, 0.0, z * 0.22), 0.42, 0.03, "gold", axis="z", segments=12,
+                       transform=lean)
     plate.done()
     return m.export(folder)
 
