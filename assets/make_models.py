@@ -132,6 +132,8 @@ class Model:
         if name not in self.materials:
             mat = bpy.data.materials.new(name)
             mat.use_nodes = True
+            # Every shape is closed and faces outwards, so the renderer may cull back faces.
+            mat.use_backface_culling = True
             bsdf = mat.node_tree.nodes["Principled BSDF"]
             bsdf.inputs["Base Color"].default_value = colour(key)
             bsdf.inputs["Roughness"].default_value = 0.8

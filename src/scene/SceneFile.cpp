@@ -40,6 +40,9 @@ constexpr float kJunctionProbeSpacing = 0.05f;
 /// The largest heading difference a junction jump may make.
 constexpr float kMaxJumpTurnDegrees = 1.0f;
 
+/// More pieces of scenery than a phone should draw; also keeps rows from filling the memory.
+constexpr std::size_t kMaxSceneryPieces = 20000;
+
 /// A refusal: where in the file, and why.
 struct Fault {
     std::string path;
@@ -547,6 +550,9 @@ void ReadScenery(const Node& raw, const TrackPath& track,
     const glm::quat turn = glm::angleAxis(glm::radians(yaw), glm::vec3(0.0f, 1.0f, 0.0f));
     const bool along = node.Has("at");
     const int count = node.Has("count") ? node["count"].Integer(1, 1000) : 1;
+    if (scenery.size() + static_cast<std::size_t>(count) > kMaxSceneryPieces)
+        Fail(node.path(),
+             "the scenery would hold more than " + std::to_string(kMaxSceneryPieces) + " pieces");
     if (!along && node.Has("count"))
         Fail(node.path() + "/count", "needs \"at\": a row runs along the track");
     const float spacing = count > 1 ? node["spacing"].Positive(0.0, kMaxCoordinate) : 0.0f;

@@ -91,7 +91,19 @@ TEST(ModelFile, EveryCommittedModelHasItsNodesMeshesAndSize) {
                 EXPECT_FALSE(p.indices.empty()) << node.name;
                 EXPECT_EQ(p.normals.size(), p.positions.size()) << node.name;
                 EXPECT_FALSE(p.material.empty()) << node.name << ": every part has a colour";
+                EXPECT_FALSE(p.double_sided) << node.name << ": closed shapes, culled backs";
                 triangles += p.indices.size() / 3;
+                // Back faces are culled, so every triangle must wind the way its normal faces.
+                std::size_t backwards = 0;
+                for (std::size_t t = 0; t + 2 < p.indices.size(); t += 3) {
+                    const glm::vec3 a = p.positions[p.indices[t]];
+                    const glm::vec3 face = glm::cross(p.positions[p.indices[t + 1]] - a,
+                                                      p.positions[p.indices[t + 2]] - a);
+                    if (glm::length(face) > 1e-6f &&
+                        glm::dot(face, p.normals[p.indices[t]]) <= 0.0f)
+                        ++backwards;
+                }
+                EXPECT_EQ(backwards, 0u) << node.name << " " << p.material;
             }
         }
         EXPECT_GT(triangles, 0u);

@@ -143,6 +143,13 @@ TEST(SceneModels, EveryFaultIsRefusedWithItsJsonPath) {
          },
          "/scenery/" + std::to_string(MainScene()["scenery"].size()) +
              "/count: needs \"at\": a row runs along the track"},
+        {[](json& s) {
+             s["scenery"] = json::array();
+             for (int k = 0; k < 21; ++k)
+                 s["scenery"].push_back(
+                     {{"model", "fence"}, {"at", 0}, {"count", 1000}, {"spacing", 1}});
+         },
+         "/scenery/20: the scenery would hold more than 20000 pieces"},
         {[](json& s) { s.erase("models"); },
          "/scenery/0/model: no model named \"fence\" in /models"},
     };

@@ -135,6 +135,7 @@ void ApplyMaterial(const tinygltf::Model& gltf, int index, ModelPrimitive& primi
         Fail(what + " names material " + std::to_string(index) + ", which is not there");
     const tinygltf::Material& material = gltf.materials[static_cast<std::size_t>(index)];
     primitive.material = material.name;
+    primitive.double_sided = material.doubleSided;
     primitive.color = Factor4(material.pbrMetallicRoughness.baseColorFactor, glm::vec4(1.0f));
     if (material.emissiveFactor.size() == 3)
         primitive.emissive = {static_cast<float>(material.emissiveFactor[0]),

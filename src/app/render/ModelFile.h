@@ -42,6 +42,7 @@ struct ModelPrimitive {
     std::string material;                ///< the material's name, empty when it has none
     glm::vec4 color{1.0f};               ///< base colour, linear, alpha in w
     glm::vec3 emissive{0.0f};            ///< glow, linear; zero for most materials
+    bool double_sided = false;           ///< false: back faces may be culled
 };
 
 struct ModelMesh {
