@@ -20,6 +20,9 @@ class MeshShape final : public Cloneable<MeshShape> {
     glm::vec4 color{0.8f, 0.8f, 0.8f, 1.0f};
     /// A digit or short label drawn on the shape (passenger types), empty for none.
     std::string label;
+    /// A model the renderer has loaded under this name, drawn instead of the primitive at the
+    /// same size; empty, or a name it does not know, draws the primitive.
+    std::string model;
 };
 
 }  // namespace loopline

@@ -3,7 +3,7 @@
 #include "ads/AdsManager.h"
 #include "passengers/VagonController.h"
 #include "platform/Camera.h"
-#include "platform/ModelShape.h"
+#include "platform/MeshShape.h"
 #include "platform/SceneObject.h"
 #include "platform/TrackPath.h"
 #include "platform/World.h"
@@ -85,9 +85,11 @@ SceneObject* BuildScenery(World& world, const std::vector<SceneryData>& scenery)
         SceneObject& object = root.AddChild("Scenery_" + std::to_string(k + 1));
         object.SetPosition(piece.position);
         object.SetRotation(piece.rotation);
-        auto& shape = object.AddComponent<ModelShape>();
+        // A model at its own size times the piece's scale, untinted.
+        auto& shape = object.AddComponent<MeshShape>();
+        shape.size = glm::vec3(piece.scale);
+        shape.color = glm::vec4(1.0f);
         shape.model = piece.model;
-        shape.scale = piece.scale;
     }
     return &root;
 }

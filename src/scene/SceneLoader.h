@@ -37,7 +37,8 @@ struct LoadedScene {
     std::vector<JunctionPurchaseParts> junction_purchases;
     GameController* game = nullptr;  ///< the wallet, levels, menus and guide
     AdsManager* ads = nullptr;
-    /// "Scenery", whose children "Scenery_1", ... carry a ModelShape each; null without any.
+    /// "Scenery", whose children "Scenery_1", ... each carry a MeshShape naming its model;
+    /// null without any.
     SceneObject* scenery = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "app/render/ModelFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -161,6 +162,23 @@ TEST(ModelFile, AnimatedNodesHaveTheirPivotsWhereTheyTurn) {
               glm::vec3(rest[static_cast<std::size_t>(first)][3]))
         << "the wheel turns in place";
 
+    // The body without the wheels, and one wheel in its own space, for the renderer to draw
+    // the wheels turning.
+    const std::array<int, 1> skip{wheels};
+    const std::vector<ModelVertex> all = m.Triangles();
+    const std::vector<ModelVertex> body = m.Triangles(0, skip);
+    const std::vector<ModelVertex> wheel = m.Triangles(first);
+    ASSERT_FALSE(body.empty());
+    ASSERT_FALSE(wheel.empty());
+    EXPECT_EQ(all.size() % 3, 0u);
+    std::size_t wheel_corners = 0;
+    for (const int child : m.nodes[static_cast<std::size_t>(wheels)].children)
+        wheel_corners += m.Triangles(child).size();
+    EXPECT_EQ(body.size() + wheel_corners, all.size()) << "the wheels, and only they, are left out";
+    for (const ModelVertex& v : wheel)
+        EXPECT_LE(glm::length(glm::vec2(v.position.y, v.position.z)), 0.63f)
+            << "a wheel in its own space turns about its own axle";
+
     const ModelFileResult passenger = ReadModelFile((kAssets / "passenger.glb").string());
     ASSERT_TRUE(passenger.model) << passenger.error;
     bool tinted = false;
@@ -224,7 +242,7 @@ std::string TriangleJson(const std::string& position_count, const std::string& m
       "meshes":[{"name":"Tri","primitives":[{"attributes":{"POSITION":0,"NORMAL":1},
         "indices":2,"material":0,"mode":)" +
            mode + R"(}]}],
-      "materials":[{"name":"Red","pbrMetallicRoughness":{"baseColorFactor":[1,0,0,1]}}],
+      "materials":[{"name":"Red","pbrMetallicRoughness":{"baseColorFactor":[0.214,0,0,1]}}],
       "accessors":[
         {"bufferView":0,"componentType":5126,"count":)" +
            position_count + R"(,"type":"VEC3","min":[0,0,0],"max":[1,1,0]},
@@ -247,8 +265,14 @@ TEST(ModelFile, ReadsAHandMadeTriangle) {
     const ModelPrimitive& p = m.meshes[0].primitives.at(0);
     EXPECT_EQ(p.indices, (std::vector<std::uint32_t>{0, 1, 2}));
     EXPECT_EQ(p.material, "Red");
-    EXPECT_EQ(p.color, glm::vec4(1.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(p.color, glm::vec4(0.214f, 0.0f, 0.0f, 1.0f));
     EXPECT_EQ(m.Bounds().max, glm::vec3(1.0f, 1.0f, 0.0f));
+    const std::vector<ModelVertex> corners = m.Triangles();
+    ASSERT_EQ(corners.size(), 3u);
+    EXPECT_EQ(corners[2].position, glm::vec3(0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(corners[0].normal, glm::vec3(0.0f, 0.0f, 1.0f));
+    // 0.214 linear is about half bright in sRGB, as an artist would have picked it.
+    EXPECT_NEAR(corners[0].color.r, 0.5f, 0.01f);
 }
 
 TEST(ModelFile, RefusesABrokenFileWithOneMessage) {

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/ModelShape.h"
+#include "platform/MeshShape.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 #include "scene/SceneFile.h"
@@ -206,9 +206,10 @@ TEST(SceneModels, ASceneWithoutModelsStillLoadsAndScenerySitsInTheTreeWithItsMod
     ASSERT_EQ(built.scenery->child_count(), main.scene->scenery.size());
     for (std::size_t k = 0; k < main.scene->scenery.size(); ++k) {
         const SceneObject& piece = *built.scenery->child(k);
-        const auto* shape = piece.GetComponent<ModelShape>();
+        const auto* shape = piece.GetComponent<MeshShape>();
         ASSERT_NE(shape, nullptr) << piece.name();
         EXPECT_EQ(shape->model, main.scene->scenery[k].model);
+        EXPECT_EQ(shape->size, glm::vec3(main.scene->scenery[k].scale));
         EXPECT_EQ(piece.position(), main.scene->scenery[k].position);
     }
 }

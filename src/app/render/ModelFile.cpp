@@ -350,6 +350,44 @@ ModelBounds Model::Bounds() const {
     return bounds;
 }
 
+namespace {
+
+float LinearToSrgb(float c) {
+    c = std::clamp(c, 0.0f, 1.0f);
+    return c <= 0.0031308f ? 12.92f * c : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+}
+
+/// Appends `node`'s triangles and its children's, `to_space` taking the node into the space
+/// the caller asked for.
+void AddTriangles(const Model& model, int node, const glm::mat4& to_space,
+                  std::span<const int> skip, std::vector<ModelVertex>& out) {
+    if (std::find(skip.begin(), skip.end(), node) != skip.end()) return;
+    const ModelNode& n = model.nodes[static_cast<std::size_t>(node)];
+    if (n.mesh >= 0) {
+        const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(to_space)));
+        for (const ModelPrimitive& p : model.meshes[static_cast<std::size_t>(n.mesh)].primitives) {
+            const glm::vec4 color{LinearToSrgb(p.color.r), LinearToSrgb(p.color.g),
+                                  LinearToSrgb(p.color.b), p.color.a};
+            for (const std::uint32_t i : p.indices)
+                out.push_back({glm::vec3(to_space * glm::vec4(p.positions[i], 1.0f)),
+                               glm::normalize(normal_matrix * p.normals[i]), color});
+        }
+    }
+    for (const int child : n.children)
+        AddTriangles(model, child,
+                     to_space * model.nodes[static_cast<std::size_t>(child)].LocalMatrix(), skip,
+                     out);
+}
+
+}  // namespace
+
+std::vector<ModelVertex> Model::Triangles(int node, std::span<const int> skip) const {
+    std::vector<ModelVertex> out;
+    if (node < 0 || node >= static_cast<int>(nodes.size())) return out;
+    AddTriangles(*this, node, glm::mat4(1.0f), skip, out);
+    return out;
+}
+
 ModelFileResult ParseModel(std::span<const std::uint8_t> bytes, const std::string& file_name) {
     ModelFileResult result;
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "glTF", 4) != 0) {

@@ -8,17 +8,22 @@
 //     ModelFileResult file = ReadModelFile(scene.data.models.at("locomotive"));
 //     if (!file.model) { report file.error ("FILE: reason"); draw the old shapes instead; }
 //     const Model& model = *file.model;
-//     for (const ModelMesh& mesh : model.meshes)          // upload once
-//         for (const ModelPrimitive& p : mesh.primitives)  // one draw per primitive:
-//             upload p.positions, p.normals, p.indices;    //   flat colour p.color
-//     const int wheels = model.FindNode("Wheels");          // nodes to animate, found once
-//     // each frame: one extra turn per node (identity for most), applied after the node's
-//     // own transform, e.g. turns[child of wheels] = rotate(angle, x); then for every node
-//     // k with a mesh, draw model.meshes[node.mesh] with object_matrix * matrices[k]:
+//     // Still models: every triangle in one list, uploaded once.
+//     std::vector<ModelVertex> all = model.Triangles();
+//     // Models with moving parts: the body without them, and each part in its own space,
+//     // drawn at object_matrix * matrices[part] with the part's turn:
+//     const int wheels = model.FindNode("Wheels");
+//     std::vector<ModelVertex> body = model.Triangles(0, std::array{wheels});
+//     std::vector<ModelVertex> wheel = model.Triangles(model.FindNode("Wheel_1"));
 //     std::vector<glm::mat4> turns(model.nodes.size(), glm::mat4(1.0f));
+//     turns[wheel_index] = glm::rotate(glm::mat4(1.0f), angle, glm::vec3(1, 0, 0));
 //     const std::vector<glm::mat4> matrices = model.NodeMatrices(turns);
 //
-// Colours are linear, as glTF stores them; a primitive whose material is named "TypeColor"
+// Or read ModelMesh / ModelPrimitive directly: indexed triangles per material, with the
+// material's name and linear colour.
+//
+// Primitive colours are linear, as glTF stores them (Triangles gives sRGB); a material named
+// "TypeColor"
 // is meant to be tinted (the passenger's type colour). Node names that the game animates are
 // listed in assets/make_models.py, beside each model.
 
@@ -48,6 +53,13 @@ struct ModelPrimitive {
 struct ModelMesh {
     std::string name;
     std::vector<ModelPrimitive> primitives;
+};
+
+/// One corner of a flat-shaded triangle, ready to upload.
+struct ModelVertex {
+    glm::vec3 position;
+    glm::vec3 normal;
+    glm::vec4 color;  ///< the material's base colour in sRGB, as the renderer's meshes take it
 };
 
 /// One node of the model's tree, with its transform relative to its parent.
@@ -83,6 +95,10 @@ struct Model {
     std::vector<glm::mat4> NodeMatrices(std::span<const glm::mat4> turns = {}) const;
     /// The box around every vertex of every node's mesh, in model space.
     ModelBounds Bounds() const;
+    /// The triangles of `node`'s mesh and of every node below it, in `node`'s own space (its
+    /// own transform left out), three corners each; the subtrees of the nodes in `skip` are
+    /// left out, so a part that moves can be drawn on its own.
+    std::vector<ModelVertex> Triangles(int node = 0, std::span<const int> skip = {}) const;
 };
 
 /// A model, or the one message that says why the file was refused.
