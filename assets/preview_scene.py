@@ -5,6 +5,7 @@
 #   blender -b --factory-startup -P assets/preview_scene.py -- [--models assets] [--out FILE]
 #           [--at Z]    (where along the track the camera looks: 8 the train, 70 the stop,
 #                        -55 the junction and the purchase point)
+#           [--chase]   (from behind the train instead, as a three-quarter chase camera)
 #
 # Places are in the game's frame (x side, y up, z along the track here) and turned into
 # Blender's as the glTF importer does: (x, y, z) -> (x, -z, y).
@@ -37,7 +38,7 @@ def linear(hex_colour):
 def arguments():
     args = sys.argv[sys.argv.index("--") + 1 :] if "--" in sys.argv else []
     options = {"models": os.path.dirname(os.path.abspath(__file__)), "out": "/tmp/look/scene.png",
-               "at": "8"}
+               "at": "8", "chase": "--chase" in args}
     for key in ("models", "out", "at"):
         if "--" + key in args:
             options[key] = args[args.index("--" + key) + 1]
@@ -164,6 +165,12 @@ def main():
     offset = game(64.0, 100.0, 0.0) * 0.62
     cam_data = bpy.data.cameras.new("camera")
     cam_data.lens = 40
+    if options["chase"]:
+        # A chase view from behind and to the side of the locomotive, 52 degrees high.
+        target = game(0.0, 0.0, front - 32.0)
+        offset = game(29.0, 85.0, -90.0)
+        cam_data.sensor_fit = "VERTICAL"
+        cam_data.angle = math.radians(52.0)
     cam = bpy.data.objects.new("camera", cam_data)
     scene.collection.objects.link(cam)
     cam.location = target + offset
