@@ -742,23 +742,35 @@ def rock(folder):
     return m.export(folder)
 
 
-def house(folder):
-    """Nodes: "Cottage" > "House". A cottage, 6 by 7, front door towards +z."""
-    m = Model("house", "Cottage")
+def cottage(folder, name, walls, roof, width, depth, height):
+    """Nodes: "Cottage" > "House". A cottage, its front door towards +z."""
+    m = Model(name, "Cottage")
     h = m.part("House")
-    h.box((0.0, 1.8, 0.0), (6.0, 3.6, 7.0), "wall_blue")
-    h.box((0.0, 0.3, 0.0), (6.1, 0.6, 7.1), "stone")
-    h.prism([(-3.6, 3.5), (3.6, 3.5), (0.0, 6.0)], 7.8, "roof_terracotta")
-    h.box((1.6, 5.2, -1.5), (0.8, 1.8, 0.8), "stone_dark")
-    h.box((0.0, 1.2, 3.53), (1.3, 2.2, 0.06), "wood_dark")
-    for x in (-2.0, 2.0):
-        h.box((x, 2.3, 3.53), (1.1, 1.1, 0.06), "glass")
-        h.box((x, 2.3, -3.53), (1.1, 1.1, 0.06), "glass")
-    for z in (-1.5, 1.5):
-        h.box((3.03, 2.3, z), (0.06, 1.1, 1.1), "glass")
-        h.box((-3.03, 2.3, z), (0.06, 1.1, 1.1), "glass")
+    w, d = width / 2, depth / 2
+    h.box((0.0, height / 2, 0.0), (width, height, depth), walls)
+    h.box((0.0, 0.3, 0.0), (width + 0.1, 0.6, depth + 0.1), "stone")
+    h.prism([(-w - 0.6, height - 0.1), (w + 0.6, height - 0.1), (0.0, height + w * 0.85)],
+            depth + 0.8, roof)
+    h.box((w * 0.55, height + w * 0.5, -d * 0.4), (0.8, 1.8, 0.8), "stone_dark")
+    h.box((0.0, 1.2, d + 0.03), (1.3, 2.2, 0.06), "wood_dark")
+    for x in (-w * 0.65, w * 0.65):
+        h.box((x, height * 0.62, d + 0.03), (1.1, 1.1, 0.06), "glass")
+        h.box((x, height * 0.62, -d - 0.03), (1.1, 1.1, 0.06), "glass")
+    for z in (-d * 0.45, d * 0.45):
+        h.box((w + 0.03, height * 0.62, z), (0.06, 1.1, 1.1), "glass")
+        h.box((-w - 0.03, height * 0.62, z), (0.06, 1.1, 1.1), "glass")
     h.done()
     return m.export(folder)
+
+
+def house(folder):
+    """A blue cottage with a terracotta roof, 6 by 7."""
+    return cottage(folder, "house", "wall_blue", "roof_terracotta", 6.0, 7.0, 3.6)
+
+
+def house_yellow(folder):
+    """A longer yellow cottage with a slate roof, 7 by 9."""
+    return cottage(folder, "house_yellow", "wall_yellow", "roof_slate", 7.0, 9.0, 3.2)
 
 
 def fence(folder):
@@ -796,7 +808,7 @@ def track(folder):
 
 
 MODELS = [locomotive, wagon, wagon_vip, passenger, station, shop, junction, purchase_point,
-          tree_round, tree_pine, rock, house, fence, track]
+          tree_round, tree_pine, rock, house, house_yellow, fence, track]
 
 
 def main():

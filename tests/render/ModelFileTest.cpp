@@ -63,6 +63,7 @@ const std::vector<ModelCase> kModels = {
     {"tree_pine.glb", {"TreePine", "Tree"}, {2.0f, 4.0f, 2.0f}, {8.0f, 10.0f, 8.0f}},
     {"rock.glb", {"Boulders", "Rock"}, {1.0f, 0.5f, 1.0f}, {6.0f, 4.0f, 6.0f}},
     {"house.glb", {"Cottage", "House"}, {4.0f, 4.0f, 4.0f}, {12.0f, 10.0f, 12.0f}},
+    {"house_yellow.glb", {"Cottage", "House"}, {4.0f, 4.0f, 4.0f}, {12.0f, 10.0f, 12.0f}},
     {"fence.glb", {"FenceSection", "Fence"}, {0.1f, 1.0f, 5.0f}, {1.0f, 2.0f, 7.0f}},
     {"track.glb", {"Track", "Ballast", "Sleeper", "Rail"}, {3.0f, 0.3f, 0.5f}, {6.0f, 1.0f, 1.5f}},
     {"stop_1.glb", {"Stop_1", "Post", "Sign"}, {1.0f, 9.0f, 1.0f}, {10.0f, 12.0f, 4.0f}},

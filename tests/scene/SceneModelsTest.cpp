@@ -80,7 +80,8 @@ TEST(SceneModels, TheMainSceneNamesAReadableModelForEveryObjectKind) {
     EXPECT_EQ(scene.scenery.size(), expected);
     EXPECT_GT(along, 0u);
     EXPECT_GT(expected - along, 0u);
-    for (const std::string name : {"tree_round", "tree_pine", "rock", "house", "fence"})
+    for (const std::string name :
+         {"tree_round", "tree_pine", "rock", "house", "house_yellow", "fence"})
         EXPECT_TRUE(std::any_of(scene.scenery.begin(), scene.scenery.end(),
                                 [&](const SceneryData& s) { return s.model == name; }))
             << name;
@@ -88,7 +89,7 @@ TEST(SceneModels, TheMainSceneNamesAReadableModelForEveryObjectKind) {
 
 TEST(SceneModels, ARowAlongTheTrackFollowsItAndAYawTurnsFromIt) {
     json scene = MainScene();
-    for (const char* unused : {"house", "rock", "tree_pine", "tree_round"})
+    for (const char* unused : {"house", "house_yellow", "rock", "tree_pine", "tree_round"})
         scene["models"].erase(unused);
     scene["scenery"] = json::array({json{{"model", "fence"},
                                          {"at", 100},
