@@ -683,15 +683,15 @@ def junction(folder):
 
 
 def purchase_point(folder):
-    """Nodes: "PurchasePoint" > "Post", "PricePlate" (its origin at the plate's centre; the
-    renderer writes the price right of the coin on the -z face and shakes the node). The plate
-    is 6 wide and 2.2 tall and leans back 20 degrees, so its -z face looks up at a camera
-    behind and above; both faces carry a coin at their left."""
+    """Nodes: "PurchasePoint" > "Post", "PricePlate" (its origin at the plate's centre, above
+    the post; the renderer writes the price right of the coin on the -z face, shakes the node,
+    and may turn it about y to face the camera, the post staying put). The plate is 6 wide and
+    2.2 tall and leans back 20 degrees, so its -z face looks up at a camera behind and above;
+    both faces carry a coin at their left."""
     m = Model("purchase_point", "PurchasePoint")
     post = m.part("Post")
-    post.box((0.0, 0.15, 0.0), (2.0, 0.3, 1.2), "stone_dark")
-    for x in (-2.2, 2.2):
-        post.cylinder((x, 2.4, 0.3), 0.14, 4.8, "wood_dark", axis="y", segments=6)
+    post.cylinder((0.0, 0.15, 0.0), 0.9, 0.3, "stone_dark", axis="y", segments=8)
+    post.cylinder((0.0, 2.0, 0.0), 0.2, 4.0, "wood_dark", axis="y", segments=8)
     post.done()
     plate = m.part("PricePlate", at=(0.0, 5.0, 0.0))
     lean = turn("x", 20.0)
