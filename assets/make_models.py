@@ -654,16 +654,18 @@ def junction(folder):
     post.cylinder((3.0, 3.0, 0.0), 0.14, 5.6, "charcoal", axis="y", segments=8)
     post.box((3.0, 5.0, 0.0), (0.9, 2.3, 0.7), "charcoal")
     for y in (5.55, 4.45):
-        post.cylinder((3.0, y + 0.28, -0.45), 0.38, 0.3, "charcoal", axis="z", segments=8)
+        # a visor over each lamp
+        post.box((3.0, y + 0.42, -0.6), (0.8, 0.08, 0.55), "charcoal")
     # the barrier's own post and counterweight box
     post.box((3.0, 0.9, -3.0), (0.7, 1.8, 0.7), "white")
     post.box((3.0, 1.85, -3.0), (0.8, 0.15, 0.8), "red")
     post.done()
     lights = m.node("Lights", m.root, at=(3.0, 0.0, 0.0))
-    m.part("Light_Red", lights, at=(0.0, 5.55, -0.36)).cylinder(
-        (0.0, 0.0, 0.0), 0.28, 0.1, "light_red_glow", axis="z", segments=10).done()
-    m.part("Light_Green", lights, at=(0.0, 4.45, -0.36)).cylinder(
-        (0.0, 0.0, 0.0), 0.28, 0.1, "light_green_glow", axis="z", segments=10).done()
+    # lamps as balls standing out of the head, so they show from every side
+    m.part("Light_Red", lights, at=(0.0, 5.55, -0.5)).ball(
+        (0.0, 0.0, 0.0), 0.33, "light_red_glow").done()
+    m.part("Light_Green", lights, at=(0.0, 4.45, -0.5)).ball(
+        (0.0, 0.0, 0.0), 0.33, "light_green_glow").done()
     barrier = m.part("Barrier", at=(3.0, 1.5, -3.0))
     for k in range(6):
         barrier.box((-0.55 - 0.9 * k - 0.45, 0.0, 0.0), (0.9, 0.28, 0.2),
