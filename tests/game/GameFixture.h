@@ -25,7 +25,6 @@
 #include "train/PathMoover.h"
 #include "train/PlayerController.h"
 
-#include "support/Braking.h"
 #include "support/LongLoop.h"
 
 namespace loopline::game_testing {
@@ -128,7 +127,7 @@ struct GameScene {
     float Distance() const { return train.locomotive_mover->DistanceTravelled; }
     bool Standing() const { return player().RealSpeed == -player().MinSpeed; }
     /// Where the locomotive would come to rest if released now.
-    float StopPoint() const { return loopline::StopPoint(player(), Distance()); }
+    float StopPoint() const { return Distance() + player().StopDistance(0); }
     /// Drives and brakes so that the locomotive stands about at `target`, then one more tick so
     /// the zones see the standing train.
     void StopAt(float target) {

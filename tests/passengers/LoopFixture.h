@@ -1,6 +1,5 @@
 #pragma once
 
-#include "support/Braking.h"
 #include "support/LongLoop.h"
 
 #include <string>
@@ -119,7 +118,7 @@ struct LoopScene {
         world.Tick();
     }
     /// Where the locomotive would come to rest if released now.
-    float StopPoint() const { return loopline::StopPoint(Player(), Distance()); }
+    float StopPoint() const { return Distance() + Player().StopDistance(0); }
     /// Drives and brakes so that the locomotive stands about at `target`, then waits one more
     /// tick so the zones see the standing train.
     void StopAt(float target) {
