@@ -68,7 +68,7 @@ void ScriptPlayer::Drive(std::string what, std::function<bool(float)> goal) {
 
 bool ScriptPlayer::Update(int coming_steps) {
     step_limit_ = 0;
-    const int steps = std::max(coming_steps, 1);
+    const int steps = std::max(coming_steps, 0);
     for (;;) {
         if (activity_ != Activity::kNone && !Continue(steps)) return failure_.empty();
         if (!failure_.empty() || next_ == commands_.size()) return false;
@@ -243,7 +243,7 @@ bool ScriptPlayer::BeginDrive(std::string what, std::function<bool(float)> goal)
     // A train already standing at the goal drives on to its next pass.
     drive_.must_leave = Standing() && drive_.goal(LocomotiveDistance());
     drive_.still_since = world_.clock().now();
-    CountTravel();
+    NoteSpeed();
     Press(*point);
     activity_ = Activity::kDrive;
     return false;
@@ -257,6 +257,11 @@ void ScriptPlayer::CountTravel() {
         drive_.speed = pc.NextSpeed(drive_.speed, drive_.throttle);
         if (drive_.speed < -pc.MinSpeed) drive_.travelled -= drive_.speed;
     }
+    NoteSpeed();
+}
+
+void ScriptPlayer::NoteSpeed() {
+    const PlayerController& pc = *scene_.train.player;
     drive_.speed = pc.RealSpeed;
     drive_.throttle = pc.moove_bool();
     drive_.step = world_.step_count();
@@ -284,7 +289,17 @@ bool ScriptPlayer::DriveFrame(int coming_steps) {
         drive.still_since = now;
         return false;
     }
-    if (!Standing()) drive.still_since = now;
+    if (!Standing()) {
+        drive.still_since = now;
+    } else if (!pc.moove_bool()) {
+        // The press did not reach the throttle: the camera, which moves with the steps, brought
+        // something else under it before it was dispatched, or a screen came up. Again, where
+        // it drives now.
+        if (const auto point = DrivePoint()) {
+            drive.point = *point;
+            Press(*point);
+        }
+    }
     if (now - drive.still_since > SecondsToMicros(kDriveStartTimeout)) {
         Release();
         return Fail(drive.what + ": " + std::string(kDriveDoesNotStart));
@@ -292,7 +307,8 @@ bool ScriptPlayer::DriveFrame(int coming_steps) {
     // A release now reaches the train after this frame's steps, which still run at the
     // throttle; so each step count up to the frame's is tried, and the frame is cut short at
     // the first one whose stop meets the goal: a busy frame would carry it past a short zone.
-    for (int steps = 1; steps <= coming_steps; ++steps) {
+    // A frame without steps lets go before the train moves again.
+    for (int steps = std::min(coming_steps, 1); steps <= coming_steps; ++steps) {
         const float stop = d + pc.StopDistance(steps);
         if (drive.must_leave && !drive.goal(d) && !drive.goal(stop)) drive.must_leave = false;
         if (drive.must_leave || !drive.goal(stop)) continue;

@@ -86,6 +86,8 @@ class ScriptPlayer {
     bool DriveFrame(int coming_steps);
     /// Adds the distance the steps since the last frame drove, and notes the state for the next.
     void CountTravel();
+    /// Notes the speed model's state for the steps to come.
+    void NoteSpeed();
     bool WaitOver();
     bool Standing() const;
     float LocomotiveDistance() const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,8 +31,9 @@ std::string MainScene() {
     return std::string(LOOPLINE_SOURCE_DIR) + "/scenes/main.json";
 }
 
-/// Steps per frame of a machine that stalls now and then, up to the window's cap of 25.
-const std::vector<int> kBusyFrames{1, 25, 3, 1, 12, 1, 25, 7};
+/// Steps per frame of a machine that stalls now and then, up to the window's cap of 25; a frame
+/// that comes sooner than a step runs none.
+const std::vector<int> kBusyFrames{1, 25, 0, 3, 1, 12, 1, 0, 25, 7};
 /// The simulator's frames: one step each.
 const std::vector<int> kHeadlessFrames{1};
 
@@ -142,12 +144,14 @@ class HeadlessWorld {
     /// Plays the script on the player with these frames; the failure, "" when it ran to its end,
     /// or "did not end" after `most_frames`: a drive that never gives up fails, not hangs.
     std::string Play(const std::string& text, const std::vector<int>& frames,
-                     int most_frames = 40000) {
+                     int most_frames = 40000,
+                     const std::function<void(int frame)>& before_frame = {}) {
         const ParsedScript parsed = ParseScript(text);
         if (!parsed.error.empty()) return parsed.error;
         ScriptPlayer player(*world_, scene_);
         player.Play(parsed.commands);
         for (int frame = 0; frame < most_frames; ++frame) {
+            if (before_frame) before_frame(frame);
             const int coming = frames[frame % frames.size()];
             if (!player.Update(coming)) return player.failure();
             RunFrame(coming, player.TakeStepLimit());
@@ -232,6 +236,28 @@ TEST(ScriptPlayer, ADriveWhoseTrainNeverStartsGivesUpBothWays) {
         EXPECT_GE(waited, kDriveStartTimeout);
         EXPECT_LT(waited, kDriveStartTimeout + 1.0);
         EXPECT_FALSE(world.world().input().pointer_held());
+    }
+}
+
+// Something else let go of the throttle under a running drive (an advert's start does): the
+// drive presses again rather than waiting out its start timeout beside a standing train.
+TEST(ScriptPlayer, ADriveWhoseThrottleIsTakenPressesAgainBothWays) {
+    for (const std::vector<int>* frames : {&kHeadlessFrames, &kBusyFrames}) {
+        SCOPED_TRACE(frames == &kBusyFrames ? "busy" : "headless");
+        HeadlessWorld world;
+        ASSERT_EQ(world.Play("wait 1.5\n", *frames), "");
+        int let_go = 0;
+        EXPECT_EQ(world.Play("stop-in Zagruzka_1\n", *frames, 40000,
+                             [&](int) {
+                                 if (let_go < 3 && world.player().moove_bool() &&
+                                     world.player().RealSpeed < -0.5f) {
+                                     world.player().MoveStop();
+                                     ++let_go;
+                                 }
+                             }),
+                  "");
+        EXPECT_EQ(let_go, 3);
+        EXPECT_TRUE(world.Standing());
     }
 }
 
