@@ -292,9 +292,9 @@ bool ScriptPlayer::DriveFrame(int coming_steps) {
     if (!Standing()) {
         drive.still_since = now;
     } else if (!pc.moove_bool()) {
-        // The press did not reach the throttle: the camera, which moves with the steps, brought
-        // something else under it before it was dispatched, or a screen came up. Again, where
-        // it drives now.
+        // The press did not reach the throttle, or something let go of it (an advert's start
+        // does): the view moves with the steps, so what lies under the point when the press is
+        // dispatched is not always what lay there when it was chosen. Again, where it drives.
         if (const auto point = DrivePoint()) {
             drive.point = *point;
             Press(*point);
