@@ -52,9 +52,10 @@ Simulator::~Simulator() = default;
 
 std::string Simulator::RunScript(const std::vector<ScriptCommand>& commands) {
     player_->Play(commands);
-    if (std::string reason = PlayToEnd(); !reason.empty())
-        return "line " + std::to_string(player_->failed_line()) + ": " + reason;
-    return {};
+    const std::string reason = PlayToEnd();
+    if (reason.empty()) return {};
+    std::string message = "line " + std::to_string(player_->failed_line());
+    return message.append(": ").append(reason);
 }
 
 std::string Simulator::Run(const ScriptCommand& command) {
