@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "platform/Behaviour.h"
 #include "platform/World.h"
 
 namespace loopline {
@@ -74,6 +75,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     component->object_ = this;
     Component& ref = *component;
     components_.push_back(std::move(component));
+    if (auto* behaviour = dynamic_cast<Behaviour*>(&ref)) behaviours_.push_back(behaviour);
     world_->RegisterComponent(ref);
     ref.OnAttached();
 }

@@ -13,6 +13,7 @@
 
 namespace loopline {
 
+class Behaviour;
 class World;
 
 /// A node of the scene graph: a name, a tag, an active flag, a transform and components.
@@ -77,6 +78,9 @@ class SceneObject {
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    /// The components that are behaviours, in component order: the trigger callbacks go to
+    /// them every step without asking each component for its type.
+    const std::vector<Behaviour*>& behaviours() const { return behaviours_; }
 
   private:
     friend class World;
@@ -97,6 +101,7 @@ class SceneObject {
     SceneObject* parent_ = nullptr;
     std::vector<std::unique_ptr<SceneObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::vector<Behaviour*> behaviours_;
 
     glm::vec3 local_position_{0.0f};
     glm::quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
