@@ -119,6 +119,8 @@ class World {
     void DispatchInput();
     void FlushDestroyed();
     void CompactBehaviours();
+    /// Drops the behaviours whose do-nothing hook ran from the list that calls that hook.
+    static void DropIdle(std::vector<Behaviour*>& list, bool Behaviour::*has_hook);
     SceneObject& CloneInto(const SceneObject& original, SceneObject* parent, CloneMap& map,
                            std::vector<Component*>& copies);
 
@@ -135,6 +137,10 @@ class World {
     std::vector<std::unique_ptr<SceneObject>> roots_;
     /// Every behaviour in scene order; null where one went away (compacted after removal).
     std::vector<Behaviour*> behaviours_;
+    /// The behaviours of behaviours_ (same order, same nulls) not yet known to have no
+    /// FixedUpdate, or no Update, of their own: the step and the frame walk these.
+    std::vector<Behaviour*> fixed_updaters_;
+    std::vector<Behaviour*> updaters_;
     std::vector<Behaviour*> lifecycle_queue_;
     std::vector<Widget*> widgets_;
     std::vector<SceneObject*> destroy_queue_;
