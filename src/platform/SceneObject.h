@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -64,11 +65,18 @@ class SceneObject {
         Attach(std::move(component));
         return ref;
     }
+    /// The first component of type T (or derived from it). The answer is kept per type, so a
+    /// look-up made every step asks each component for its type once.
     template <class T>
     T* GetComponent() const {
+        const std::type_info* type = &typeid(T);
+        for (const TypedComponent& entry : component_index_)
+            if (entry.type == type) return static_cast<T*>(entry.component);
+        T* found = nullptr;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+            if ((found = dynamic_cast<T*>(c.get())) != nullptr) break;
+        component_index_.push_back({type, found});
+        return found;
     }
     /// The component on this object or on its nearest ancestor that has one.
     template <class T>
@@ -102,6 +110,13 @@ class SceneObject {
     std::vector<std::unique_ptr<SceneObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<Behaviour*> behaviours_;
+    /// A type GetComponent was asked for and its answer (null included); cleared as a
+    /// component attaches.
+    struct TypedComponent {
+        const std::type_info* type;
+        Component* component;
+    };
+    mutable std::vector<TypedComponent> component_index_;
 
     glm::vec3 local_position_{0.0f};
     glm::quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
