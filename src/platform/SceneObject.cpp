@@ -21,6 +21,11 @@ SceneObject::~SceneObject() {
         world_->ForgetComponent(*c);
 }
 
+void SceneObject::set_tag(std::string tag) {
+    tag_ = std::move(tag);
+    tag_id_ = world_->TagId(tag_);
+}
+
 void SceneObject::SetActive(bool active) {
     if (active_self_ == active) return;
     active_self_ = active;

@@ -30,7 +30,9 @@ class SceneObject {
     const std::string& name() const { return name_; }
     void set_name(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
-    void set_tag(std::string tag) { tag_ = std::move(tag); }
+    void set_tag(std::string tag);
+    /// The tag's number in the world (World::TagId).
+    std::uint32_t tag_id() const { return tag_id_; }
     /// Creation order in the world; scene order for ties and stable sorting.
     std::uint64_t id() const { return id_; }
 
@@ -102,6 +104,7 @@ class SceneObject {
     World* world_;
     std::string name_;
     std::string tag_ = "Untagged";
+    std::uint32_t tag_id_ = 0;  ///< the world's number for "Untagged"
     std::uint64_t id_;
     bool active_self_ = true;
     bool active_in_hierarchy_ = true;

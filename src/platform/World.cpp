@@ -15,6 +15,13 @@ World::World(WorldOptions options)
     device_.set_data_folder(std::move(options.data_folder));
 }
 
+std::uint32_t World::TagId(std::string_view tag) {
+    auto it = tag_ids_.find(tag);
+    if (it == tag_ids_.end())
+        it = tag_ids_.emplace(std::string(tag), static_cast<std::uint32_t>(tag_ids_.size())).first;
+    return it->second;
+}
+
 World::~World() {
     // The scene goes first, while the bookkeeping its components call into is still alive.
     destroy_queue_.clear();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -66,6 +68,10 @@ class World {
     void set_instance(T* component) {
         instances_[std::type_index(typeid(T))] = component;
     }
+
+    /// The number of a tag in this world: equal texts, equal numbers; "Untagged" is 0. Hooks
+    /// that run for every zone a car touches, every step, compare these instead of the texts.
+    std::uint32_t TagId(std::string_view tag);
 
     /// A new root object at the end of the scene.
     SceneObject& CreateObject(std::string name);
@@ -145,6 +151,7 @@ class World {
     std::vector<Widget*> widgets_;
     std::vector<SceneObject*> destroy_queue_;
     std::unordered_map<std::type_index, Component*> instances_;
+    std::map<std::string, std::uint32_t, std::less<>> tag_ids_{{"Untagged", 0}};
     std::uint64_t next_object_id_ = 0;
     /// The first lifecycle pass has run: the scene is built and objects wake as they appear.
     bool running_ = false;

@@ -220,6 +220,22 @@ TEST(SceneObjectTest, GetComponentSeesComponentsAddedAfterALookUp) {
     EXPECT_EQ(object.behaviours(), (std::vector<Behaviour*>{&other, &marker}));
 }
 
+TEST(SceneObjectTest, TagNumbersFollowTheTagTexts) {
+    World world;
+    SceneObject& zone = world.CreateObject("zone");
+    EXPECT_EQ(zone.tag_id(), world.TagId("Untagged"));
+    zone.set_tag("Shop_Trigger");
+    SceneObject& other = world.CreateObject("other");
+    other.set_tag("Zagruzka_Trigger");
+    EXPECT_EQ(zone.tag_id(), world.TagId("Shop_Trigger"));
+    EXPECT_EQ(other.tag_id(), world.TagId("Zagruzka_Trigger"));
+    EXPECT_NE(zone.tag_id(), other.tag_id());
+    EXPECT_NE(zone.tag_id(), world.TagId("Untagged"));
+    EXPECT_EQ(world.Spawn(zone).tag_id(), zone.tag_id());
+    zone.set_tag("Untagged");
+    EXPECT_EQ(zone.tag_id(), world.TagId("Untagged"));
+}
+
 TEST(SceneObjectTest, ChildrenKeepTheirOrder) {
     World world;
     SceneObject& parent = world.CreateObject("parent");
