@@ -96,6 +96,7 @@ void TrackPath::SetControlPoints(std::vector<glm::vec3> control_points, float sa
     tangents_.clear();
     cumulative_.assign(1, 0.0);
     length_ = 0.0;
+    grid_ = SegmentGrid();
     if (!(sample_spacing > 0.0f) || !std::isfinite(sample_spacing)) {
         sample_spacing = kDefaultSampleSpacing;
     }
@@ -245,7 +246,6 @@ TrackPath::Pose TrackPath::PoseAtDistance(float distance, Cursor& cursor) const 
 }
 
 void TrackPath::BuildGrid() {
-    grid_ = SegmentGrid();
     glm::dvec2 low(std::numeric_limits<double>::infinity());
     glm::dvec2 high(-std::numeric_limits<double>::infinity());
     for (const glm::vec3& sample : samples_) {
@@ -259,10 +259,16 @@ void TrackPath::BuildGrid() {
     double cell = std::sqrt(extent.x * extent.y / (count * kCellsPerSample));
     cell = std::max({cell, std::max(extent.x, extent.y) / std::sqrt(kMaxGridCells),
                      std::max(extent.x, extent.y) / (count * kCellsPerSample), 1e-6});
-    grid_.origin = low;
-    grid_.cell = cell;
-    grid_.columns = static_cast<std::size_t>(extent.x / cell) + 1;
-    grid_.rows = static_cast<std::size_t>(extent.y / cell) + 1;
+    if (std::isfinite(cell) && std::isfinite(extent.x) && std::isfinite(extent.y)) {
+        grid_.origin = low;
+        grid_.cell = cell;
+        grid_.columns = static_cast<std::size_t>(extent.x / cell) + 1;
+        grid_.rows = static_cast<std::size_t>(extent.y / cell) + 1;
+    } else {
+        // Samples off every finite scale: one cell, so a query tests every segment.
+        grid_.columns = 1;
+        grid_.rows = 1;
+    }
 
     // Two passes over the segments' bounds: count per cell, then fill.
     const auto cells_of = [this](std::size_t i, auto visit) {
