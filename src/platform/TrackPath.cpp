@@ -240,9 +240,11 @@ glm::quat TrackPath::RotationAtDistance(float distance) const {
 
 TrackPath::Pose TrackPath::PoseAtDistance(float distance, Cursor& cursor) const {
     if (length_ <= 0.0)
-        return {samples_.empty() ? glm::vec3(0.0f) : samples_.front(), RotationFacing(kForward)};
+        return {samples_.empty() ? glm::vec3(0.0f) : samples_.front(), kForward,
+                RotationFacing(kForward)};
     const Location at = LocateFrom(distance, cursor);
-    return {PointAt(at), RotationFacing(DirectionAt(at))};
+    const glm::vec3 direction = DirectionAt(at);
+    return {PointAt(at), direction, RotationFacing(direction)};
 }
 
 void TrackPath::BuildGrid() {

@@ -24,9 +24,11 @@ class TrackPath final : public Cloneable<TrackPath> {
     struct Cursor {
         std::size_t segment = 0;
     };
-    /// A car's placement at one distance: the point and the rotation of RotationAtDistance.
+    /// A car's placement at one distance: what PointAtDistance, DirectionAtDistance and
+    /// RotationAtDistance give there.
     struct Pose {
         glm::vec3 point{0.0f};
+        glm::vec3 direction{0.0f, 0.0f, 1.0f};
         glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     };
 
@@ -46,7 +48,7 @@ class TrackPath final : public Cloneable<TrackPath> {
     glm::quat RotationAtDistance(float distance) const;
     /// Unit tangent in the direction of travel.
     glm::vec3 DirectionAtDistance(float distance) const;
-    /// PointAtDistance and RotationAtDistance in one query, starting from the cursor.
+    /// The point, the direction and the rotation in one query, starting from the cursor.
     Pose PoseAtDistance(float distance, Cursor& cursor) const;
     /// Distance along the loop, in [0, length), of the point of the polyline nearest to `point`.
     float ClosestDistance(const glm::vec3& point) const;

@@ -216,6 +216,7 @@ TEST(TrackPathTest, PoseFromACursorIsExactlyThePlainQueries) {
             for (const float d : walk) {
                 const TrackPath::Pose pose = path.PoseAtDistance(d, cursor);
                 ASSERT_EQ(pose.point, path.PointAtDistance(d)) << d;
+                ASSERT_EQ(pose.direction, path.DirectionAtDistance(d)) << d;
                 ASSERT_EQ(pose.rotation, path.RotationAtDistance(d)) << d;
             }
         }
@@ -313,6 +314,7 @@ TEST(TrackPathTest, DegeneratePathsAnswerWithoutNaN) {
         TrackPath::Cursor cursor;
         const TrackPath::Pose pose = path.PoseAtDistance(5.0f, cursor);
         EXPECT_EQ(pose.point, c.point);
+        EXPECT_EQ(pose.direction, path.DirectionAtDistance(5.0f));
         EXPECT_EQ(pose.rotation, path.RotationAtDistance(5.0f));
     }
 }
