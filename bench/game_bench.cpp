@@ -57,7 +57,13 @@ std::string TenfoldScenePath() {
             scene["stops"].push_back(stop);
         }
     }
-    const auto path = std::filesystem::temp_directory_path() / "loopline_tenfold.json";
+    // Written elsewhere, so the models it names are found from the main scene's folder.
+    const std::filesystem::path main_folder =
+        std::filesystem::absolute(MainScenePath()).parent_path();
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    for (auto& model : scene["models"])
+        model = std::filesystem::relative(main_folder / model.get<std::string>(), folder).string();
+    const auto path = folder / "loopline_tenfold.json";
     std::ofstream(path) << scene.dump();
     return path.string();
 }
