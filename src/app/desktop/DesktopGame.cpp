@@ -456,7 +456,9 @@ void DesktopGame::RenderFrame() {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
-    painter_->Paint(*world_, canvas, overlay_);
+    if (player_ != nullptr && game_ != nullptr)
+        fares_.Update(*player_, *game_, *camera_, ImGui::GetTime());
+    painter_->Paint(*world_, canvas, overlay_, fares_.flights());
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     painter_->RunClicks(*world_, canvas);

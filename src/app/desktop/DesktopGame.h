@@ -8,6 +8,7 @@
 
 #include "app/desktop/ControllerRumble.h"
 #include "app/desktop/DesktopApp.h"
+#include "app/desktop/FareFlights.h"
 #include "app/desktop/GameWindow.h"
 #include "app/desktop/GlCameraCapture.h"
 #include "app/desktop/SceneRenderer.h"
@@ -83,6 +84,7 @@ class DesktopGame {
     ControllerRumble rumble_;
     SoundEffects sound_;
     std::vector<OverlayItem> overlay_;
+    FareFlights fares_;
 
     Camera* camera_ = nullptr;
     GameController* game_ = nullptr;
