@@ -280,7 +280,7 @@ void BuildTutorial(SceneObject& canvas, GameController& game, const UpgradeTable
     AddText(look, "Caption", "UPGRADE", capacity_buy, 46.0f);
     // From the right, where the card leaves room: left of the button are the card's labels.
     AddPanel(guide.AddChild("GuideHand"), "HandLeft",
-             {capacity_buy.x + capacity_buy.width + 5.0f, capacity_buy.y + 12.0f, 120.0f, 120.0f},
+             {capacity_buy.x + capacity_buy.width, capacity_buy.y + 7.0f, 130.0f, 130.0f},
              glm::vec4(1.0f), false);
     guide.SetActive(false);
     parts.guide_button = &guide;

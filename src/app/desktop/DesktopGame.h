@@ -71,6 +71,8 @@ class DesktopGame {
     void UpdateSound();
     CanvasPlacement Canvas() const;
     void WriteFrameLog() const;
+    /// Saves the frame about to be presented into LOOPLINE_RECORD's folder when its time is due.
+    void RecordFrame();
     void StartAfterFirstFrame();
 
     DesktopOptions options_;
@@ -100,6 +102,8 @@ class DesktopGame {
     bool finger_is_touch_ = false;
     std::string frame_log_path_;  ///< where each frame's CPU milliseconds go at exit; empty: none
     std::vector<FrameCpu> frame_cpu_;
+    std::string record_folder_;  ///< where LOOPLINE_RECORD's frames go; empty: none
+    double next_record_seconds_ = 0.0;
     bool first_frame_presented_ = false;
     long long first_present_unix_ns_ = 0;  ///< wall clock of the first present, for the log
 };

@@ -68,6 +68,7 @@ PictureStyle StyleOfPicture(const std::string& picture) {
         style = {{0.55f, 0.57f, 0.62f, 1.0f}, Icon::kLock, Place::kCorner, 0.32f};
     } else if (Has(lower, "hand")) {
         style = {glm::vec4(1.0f), Icon::kHand, Place::kCentre, 0.5f, false};
+        style.icon_scale = 0.95f;
     } else if (Has(lower, "moneypanel")) {
         style = {glm::vec4(1.0f), Icon::kCoin, Place::kStart, 0.5f};
     } else if (Has(lower, "coin")) {
@@ -561,8 +562,6 @@ void UiPainter::PaintLoadingAnimation(ImDrawList& list, glm::vec2 p0, glm::vec2 
 void UiPainter::PaintFlights(ImDrawList& list, const CanvasPlacement& canvas,
                              const std::vector<CoinFlight>& flights, double seconds) {
     if (!counter_shown_) return;
-    ImDrawList& top = *ImGui::GetForegroundDrawList();
-    (void)list;
     const float dp = canvas.dp();
     for (const CoinFlight& flight : flights) {
         const float t = static_cast<float>((seconds - flight.start) / FareFlights::kFlightSeconds);
@@ -570,21 +569,21 @@ void UiPainter::PaintFlights(ImDrawList& list, const CanvasPlacement& canvas,
         const glm::vec2 from = canvas.ToWindow(flight.from);
         // Up first, then across to the counter, easing in as it goes.
         const float e = t * t * (3.0f - 2.0f * t);
-        const glm::vec2 lift = glm::vec2(from.x, std::min(from.y, counter_.y) - 40.0f * dp);
+        const glm::vec2 lift{from.x, counter_.y + (from.y - counter_.y) * 0.3f};
         const glm::vec2 a = glm::mix(from, lift, e);
         const glm::vec2 b = glm::mix(lift, counter_, e);
         const glm::vec2 at = glm::mix(a, b, e);
         const float pop = std::min(1.0f, t / 0.15f);
-        const float side = (22.0f + 8.0f * (1.0f - t)) * dp * 0.5f * (0.6f + 0.4f * pop);
-        DrawIcon(top, Icon::kCoin, at, side);
+        const float side = (24.0f + 8.0f * (1.0f - t)) * dp * (0.6f + 0.4f * pop);
+        DrawIcon(list, Icon::kCoin, at, side);
         char label[16];
         std::snprintf(label, sizeof label, "+%d", flight.amount);
-        const float font_size = 13.0f * dp * (0.7f + 0.3f * pop);
-        const ImVec2 extent = Font()->CalcTextSizeA(font_size, FLT_MAX, 0.0f, label);
-        const float fade = t > 0.8f ? (1.0f - t) / 0.2f : 1.0f;
-        const glm::vec2 text_centre = at + glm::vec2(side * 0.6f + extent.x * 0.5f, 0.0f);
+        const float font_size = 16.0f * dp * (0.7f + 0.3f * pop);
+        // The "+N" rises from the wagon and fades there, clear of the hint on the coin's way.
+        const float fade = t > 0.6f ? (1.0f - t) / 0.4f : 1.0f;
+        const glm::vec2 text_centre = from - glm::vec2(0.0f, (14.0f + 30.0f * e) * dp);
         const ImU32 color = IM_COL32(255, 236, 120, static_cast<int>(255 * fade));
-        PaintLabel(top, label, text_centre, font_size, color);
+        PaintLabel(list, label, text_centre, font_size, color);
     }
 }
 
