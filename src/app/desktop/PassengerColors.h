@@ -10,11 +10,11 @@ namespace loopline {
 /// numbered badges over them, so a type reads the same everywhere. The hues stay apart for the
 /// common kinds of colour blindness; the number on every badge settles it for everyone else.
 inline constexpr std::array<glm::vec4, 5> kPassengerTypeColors{{
-    {0.96f, 0.62f, 0.07f, 1.0f},  // 1: orange
-    {0.30f, 0.66f, 0.95f, 1.0f},  // 2: sky blue
-    {0.10f, 0.68f, 0.47f, 1.0f},  // 3: bluish green
-    {0.84f, 0.43f, 0.70f, 1.0f},  // 4: reddish purple
-    {0.00f, 0.45f, 0.70f, 1.0f},  // 5: blue
+    {0.90f, 0.62f, 0.00f, 1.0f},  // 1: orange
+    {0.34f, 0.71f, 0.91f, 1.0f},  // 2: sky blue
+    {0.00f, 0.62f, 0.45f, 1.0f},  // 3: bluish green
+    {0.80f, 0.47f, 0.65f, 1.0f},  // 4: reddish purple
+    {0.20f, 0.20f, 0.20f, 1.0f},  // 5: near black
 }};
 
 /// The colour of passenger type `type` (1 to 5); grey for any other number.
