@@ -110,8 +110,8 @@ CardLabels AddCardLabels(SceneObject& parent, UiRect card) {
         &AddText(parent, "NextValue", "-", {x + 390.0f, y + 170.0f, 130.0f, 80.0f}, 56.0f);
     labels.next_value->color = kNextValueColor;
     const UiRect price{x + 560.0f, y + 205.0f, 300.0f, 60.0f};
-    labels.cost = &AddText(parent, "CostText", "0", price, 40.0f);
-    labels.cost_1000 = &AddText(parent, "CostText_1000", "0.0K", price, 40.0f);
+    labels.cost = &AddText(parent, "CostText", "0", price, 46.0f);
+    labels.cost_1000 = &AddText(parent, "CostText_1000", "0.0K", price, 46.0f);
     labels.cost_1000->object().SetActive(false);
     return labels;
 }

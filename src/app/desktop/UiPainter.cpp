@@ -153,6 +153,12 @@ const SceneObject* ScreenOf(const SceneObject& object) {
     return o;
 }
 
+/// Where a screen's loading animation turns: below its middle.
+void SpinnerCircle(glm::vec2 p0, glm::vec2 p1, glm::vec2& centre, float& radius) {
+    centre = {(p0.x + p1.x) * 0.5f, p0.y + (p1.y - p0.y) * 0.62f};
+    radius = std::min(p1.x - p0.x, p1.y - p0.y) * 0.08f;
+}
+
 bool IsUnder(const SceneObject& object, const SceneObject* ancestor) {
     for (const SceneObject* o = &object; o != nullptr; o = o->parent())
         if (o == ancestor) return true;
@@ -296,6 +302,32 @@ void UiPainter::CollectWidgets(const World& world, const CanvasPlacement& canvas
         if (std::find(hidden_screens_.begin(), hidden_screens_.end(),
                       ScreenOf(entry.widget->object())) != hidden_screens_.end())
             entry.hidden = true;
+    HideUnderLoadingAnimation();
+}
+
+void UiPainter::HideUnderLoadingAnimation() {
+    for (const Entry& screen : entries_) {
+        const SceneObject& object = screen.widget->object();
+        const Animator* animator = object.GetComponent<Animator>();
+        if (screen.hidden || dynamic_cast<const Image*>(screen.widget) == nullptr ||
+            animator == nullptr || !animator->GetBool("Active"))
+            continue;
+        // While it loads, the screen shows its title and the animation: its controls and what
+        // lies where the animation turns step aside.
+        glm::vec2 centre;
+        float radius = 0.0f;
+        SpinnerCircle(screen.p0, screen.p1, centre, radius);
+        const glm::vec2 half(radius * 1.2f);
+        for (Entry& entry : entries_) {
+            const SceneObject& own = entry.widget->object();
+            if (&own == &object || !IsUnder(own, &object)) continue;
+            bool control = false;
+            for (const SceneObject* o = &own; o != &object; o = o->parent())
+                control = control || o->GetComponent<Button>() != nullptr;
+            if (control || Intersects(entry.p0, entry.p1, centre - half, centre + half))
+                entry.hidden = true;
+        }
+    }
 }
 
 bool UiPainter::HidesView(const World& world) {
@@ -547,8 +579,9 @@ void UiPainter::PaintButton(ImDrawList& list, Button& button, glm::vec2 p0, glm:
 
 void UiPainter::PaintLoadingAnimation(ImDrawList& list, glm::vec2 p0, glm::vec2 p1,
                                       double seconds) {
-    const glm::vec2 centre{(p0.x + p1.x) * 0.5f, p0.y + (p1.y - p0.y) * 0.62f};
-    const float radius = std::min(p1.x - p0.x, p1.y - p0.y) * 0.08f;
+    glm::vec2 centre;
+    float radius = 0.0f;
+    SpinnerCircle(p0, p1, centre, radius);
     constexpr int kDots = 8;
     for (int i = 0; i < kDots; ++i) {
         const float angle = 6.2831853f * static_cast<float>(i) / kDots;
@@ -557,6 +590,8 @@ void UiPainter::PaintLoadingAnimation(ImDrawList& list, glm::vec2 p0, glm::vec2 
         list.AddCircleFilled(Im(at), radius * 0.18f,
                              IM_COL32(255, 255, 255, static_cast<int>(60 + 195 * phase)), 12);
     }
+    const glm::vec2 half(radius * 1.2f);
+    Record(PaintedItem::Kind::kIcon, centre - half, centre + half, "Loading");
 }
 
 void UiPainter::PaintFlights(ImDrawList& list, const CanvasPlacement& canvas,

@@ -76,6 +76,7 @@ class UiPainter {
     };
 
     void CollectWidgets(const World& world, const CanvasPlacement& canvas, float bounce);
+    void HideUnderLoadingAnimation();
     void PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
                       const std::vector<OverlayItem>& overlay);
     void PlaceBadge(glm::vec2 centre, float radius, int type);
