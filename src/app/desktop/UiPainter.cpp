@@ -616,11 +616,13 @@ void UiPainter::PaintFlights(ImDrawList& list, const CanvasPlacement& canvas,
         std::snprintf(label, sizeof label, "+%d", flight.amount);
         const float font_size = 16.0f * dp * (0.7f + 0.3f * pop);
         // The "+N" rises from the wagon and fades there, clear of the hint on the coin's way.
-        const float fade = t > 0.6f ? (1.0f - t) / 0.4f : 1.0f;
+        // It climbs at a steady pace, so the labels of fares paid one after another stay apart.
+        const float fade = std::clamp((0.75f - t) / 0.3f, 0.0f, 1.0f);
         // Beside the coin's way up, which curves off towards the counter.
         const float side_step = (from.x < counter_.x ? -1.0f : 1.0f) * 34.0f * dp;
-        const glm::vec2 text_centre = from + glm::vec2(side_step, -(18.0f + 30.0f * e) * dp);
+        const glm::vec2 text_centre = from + glm::vec2(side_step, -(18.0f + 70.0f * t) * dp);
         const ImU32 color = IM_COL32(255, 236, 120, static_cast<int>(255 * fade));
+        if (fade <= 0.0f) continue;
         PaintLabel(list, label, text_centre, font_size, color);
         const ImVec2 extent = Font()->CalcTextSizeA(font_size, FLT_MAX, 0.0f, label);
         const glm::vec2 half = glm::vec2(extent.x, extent.y) * 0.5f;
