@@ -73,10 +73,14 @@ void AdsManager::AgreementYes() {}
 void AdsManager::AgreementNo() {}
 void AdsManager::InitializeInterstitialAds() {}
 void AdsManager::LoadInterstitial() {}
-void AdsManager::InterserstitalAdsShow() {}
 void AdsManager::InitializeRewardedAds() {}
 void AdsManager::LoadRewardedAd() {}
 void AdsManager::RewardAdsShow() {}
+
+// No advert is shown either; the request is only counted.
+void AdsManager::InterserstitalAdsShow() {
+    ++interstitial_requests_;
+}
 
 void AdsManager::OnInterstitialLoadedEvent(const std::string&) {
     retryAttempt = 0;

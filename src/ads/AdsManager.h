@@ -77,11 +77,17 @@ class AdsManager final : public Cloneable<AdsManager, Behaviour> {
 
     bool CallOperation(std::string_view operation, std::string_view argument) override;
 
+    /// Interstitial requests that reached the layer; none is shown, so tests and the simulator
+    /// read them here.
+    int interstitial_requests() const { return interstitial_requests_; }
+
   private:
     void video_ads_watch_Void();
     int Connection() const;
     /// 2 to the power min(6, attempts) seconds.
     static double RetryDelay(int attempts);
+
+    int interstitial_requests_ = 0;
 };
 
 }  // namespace loopline

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/InputText.h"
+
 namespace loopline {
 namespace {
 
@@ -19,6 +21,8 @@ constexpr std::pair<std::string_view, Kind> kCommands[] = {
 };
 
 constexpr glm::vec2 kReferenceView{1080.0f, 1920.0f};
+/// No command needs a longer line; a longer one is surely not a script.
+constexpr std::size_t kMaxScriptLine = 1000;
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
@@ -50,7 +54,7 @@ std::optional<double> ParseNumber(std::string_view text) {
 }
 
 std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    return Quote(text);
 }
 
 /// Fills the command from the words after its name; returns the reason when they are wrong.
@@ -126,6 +130,12 @@ ParsedScript ParseScript(std::string_view text) {
             line = line.substr(0, hash);
         line = Trim(line);
         if (line.empty()) continue;
+        if (line.size() > kMaxScriptLine) {
+            result.error = "line " + std::to_string(line_number) + ": longer than " +
+                           std::to_string(kMaxScriptLine) + " characters: " + Quoted(line);
+            result.commands.clear();
+            return result;
+        }
         if (line.find('\0') != std::string_view::npos) {
             result.error = "line " + std::to_string(line_number) + ": holds a NUL character";
             result.commands.clear();

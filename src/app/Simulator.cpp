@@ -7,6 +7,7 @@
 #include "platform/Button.h"
 #include "platform/Camera.h"
 #include "platform/Collider.h"
+#include "platform/DataFolderLock.h"
 #include "platform/SceneObject.h"
 #include "platform/SqlitePreferenceStore.h"
 #include "platform/TrackPath.h"
@@ -46,24 +47,33 @@ bool InsideBox(const SceneObject& zone, const BoxCollider& box, glm::vec3 point)
 
 }  // namespace
 
-std::unique_ptr<Simulator> Simulator::Create(const SimulatorOptions& options, std::string& error) {
+std::unique_ptr<Simulator> Simulator::Create(const SimulatorOptions& options, std::string& error,
+                                             SimulatorFailure* failure) {
+    const auto fail = [&](SimulatorFailure why, std::string reason) {
+        if (failure != nullptr) *failure = why;
+        error = std::move(reason);
+        return nullptr;
+    };
     std::unique_ptr<Simulator> sim(new Simulator());
     SceneFileResult file = ReadSceneFile(options.scene_path);
-    if (!file.scene) {
-        error = file.error;
-        return nullptr;
-    }
+    if (!file.scene) return fail(SimulatorFailure::kBadInput, file.error);
     WorldOptions world_options;
     world_options.seed = options.seed;
     if (!options.data_dir.empty()) {
         std::error_code ignored;
         std::filesystem::create_directories(options.data_dir, ignored);
-        if (!std::filesystem::is_directory(options.data_dir)) {
-            error = options.data_dir + ": cannot be made a data folder";
-            return nullptr;
-        }
+        if (!std::filesystem::is_directory(options.data_dir))
+            return fail(SimulatorFailure::kDataFolder,
+                        options.data_dir + ": cannot be made a data folder");
+        std::string lock_error;
+        sim->folder_lock_ = DataFolderLock::Take(options.data_dir, lock_error);
+        if (!sim->folder_lock_) return fail(SimulatorFailure::kDataFolder, lock_error);
         world_options.store = SqlitePreferenceStore::Open(options.data_dir + "/prefs.sqlite3");
         world_options.data_folder = options.data_dir;
+    }
+    if (options.wrap_store) {
+        if (!world_options.store) world_options.store = std::make_unique<MemoryPreferenceStore>();
+        world_options.store = options.wrap_store(std::move(world_options.store));
     }
     sim->world_ = std::make_unique<World>(std::move(world_options));
     if (std::ostream* out = options.log_out)

@@ -9,28 +9,43 @@
 
 #include <glm/glm.hpp>
 
+#include "app/SceneLookup.h"
 #include "app/Script.h"
 #include "scene/SceneLoader.h"
 
 namespace loopline {
 
+class DataFolderLock;
+class PreferenceStore;
 class SceneObject;
 class World;
 
 struct SimulatorOptions {
-    std::string scene_path = "scenes/main.json";
+    std::string scene_path = DefaultScenePath();
     /// Holds the store; empty runs on an in-memory store that forgets everything.
     std::string data_dir;
     std::uint64_t seed = 1;
     /// Where the game's debug log lines go, one per line; none keeps them in the world only.
     std::ostream* log_out = nullptr;
+    /// When set, the store the run plays on is the one this makes of the data folder's store,
+    /// so a test can time or watch every write.
+    std::function<std::unique_ptr<PreferenceStore>(std::unique_ptr<PreferenceStore>)> wrap_store;
+};
+
+/// Why a simulator could not start.
+enum class SimulatorFailure {
+    kNone,
+    kBadInput,    ///< the scene file is refused
+    kDataFolder,  ///< the data folder cannot be made, or another copy of the game plays on it
 };
 
 /// The game without a window: one world on the scene, driven at full speed by script commands.
 class Simulator {
   public:
-    /// Opens the store, loads the scene and runs the first tick; null with `error` on failure.
-    static std::unique_ptr<Simulator> Create(const SimulatorOptions& options, std::string& error);
+    /// Claims the data folder, opens the store, loads the scene and runs the first tick; null
+    /// with `error` (and, when asked, `failure`) when it cannot.
+    static std::unique_ptr<Simulator> Create(const SimulatorOptions& options, std::string& error,
+                                             SimulatorFailure* failure = nullptr);
     ~Simulator();
 
     World& world() { return *world_; }
@@ -78,6 +93,7 @@ class Simulator {
     std::string FindObject(const std::string& command, const std::string& name,
                            SceneObject*& object) const;
 
+    std::unique_ptr<DataFolderLock> folder_lock_;  ///< outlives the world and its store
     std::unique_ptr<World> world_;
     LoadedScene scene_;
     glm::vec2 pointer_{540.0f, 960.0f};

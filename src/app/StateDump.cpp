@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "ads/AdsManager.h"
 #include "game/GameController.h"
 #include "junctions/BuyNewRailTriggerSC.h"
 #include "junctions/OpenStationContoller.h"
@@ -13,6 +14,7 @@
 #include "platform/SceneObject.h"
 #include "platform/Text.h"
 #include "platform/World.h"
+#include "platform/WorldSprite.h"
 #include "scene/SceneLoader.h"
 #include "train/PathMoover.h"
 #include "train/PlayerController.h"
@@ -95,18 +97,24 @@ json DumpJunctions(const LoadedScene& scene) {
     return junctions;
 }
 
+bool MarkerShown(const WorldSprite* marker) {
+    return marker != nullptr && Visible(&marker->object());
+}
+
 json DumpPurchasePoints(const LoadedScene& scene) {
     json points = json::array();
     for (const StationPurchaseParts& parts : scene.station_purchases)
         points.push_back({{"name", parts.root->name()},
                           {"kind", "station"},
                           {"Index", parts.purchase->Index},
-                          {"bought", !parts.root->active_self()}});
+                          {"bought", !parts.root->active_self()},
+                          {"marker", MarkerShown(parts.marker)}});
     for (const JunctionPurchaseParts& parts : scene.junction_purchases)
         points.push_back({{"name", parts.zone->name()},
                           {"kind", "junction"},
                           {"Index", parts.purchase->PovorotSC->Index},
-                          {"bought", parts.purchase->PovorotSC->BuyBool}});
+                          {"bought", parts.purchase->PovorotSC->BuyBool},
+                          {"marker", MarkerShown(parts.marker)}});
     return points;
 }
 
@@ -158,6 +166,8 @@ json DumpState(World& world, const LoadedScene& scene) {
     dump["purchase_points"] = DumpPurchasePoints(scene);
     dump["ui"] = DumpUi(scene);
     dump["haptics"] = {{"ticks", world.haptics().ticks()}, {"pulses", world.haptics().pulses()}};
+    dump["interstitial_requests"] =
+        gc != nullptr && gc->ADS_SC != nullptr ? gc->ADS_SC->interstitial_requests() : 0;
     dump["urls_opened"] = world.device().urls_opened();
     dump["prefs"] = DumpPrefs(world);
     dump["log"] = world.device().log();

@@ -1,8 +1,6 @@
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +10,7 @@
 #include "app/Script.h"
 #include "app/Simulator.h"
 #include "app/StateDump.h"
+#include "platform/InputText.h"
 #include "platform/World.h"
 #include "train/PathMoover.h"
 #include "train/PlayerController.h"
@@ -79,7 +78,7 @@ std::string ParseOptions(const std::vector<std::string_view>& args, Options& opt
                 options.seconds > 360000)
                 return "--seconds needs a whole number of seconds from 1 to 360000";
         } else {
-            return "unknown argument \"" + std::string(arg) + "\"";
+            return "unknown argument " + Quote(arg);
         }
         ++i;
     }
@@ -93,23 +92,17 @@ std::string ParseOptions(const std::vector<std::string_view>& args, Options& opt
     return {};
 }
 
-bool ReadText(const std::string& path, std::string& text) {
-    std::ostringstream out;
-    if (path == "-") {
-        out << std::cin.rdbuf();
-    } else {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return false;
-        out << in.rdbuf();
-    }
-    text = out.str();
-    return true;
-}
-
 /// Holds the throttle for the first half and prints the locomotive once per simulated second.
 int RunDrive(Simulator& sim, int seconds) {
+    // A first run shows the consent screen over the view, which takes every press; the demo
+    // accepts it, as a player would, and waits for the loading screen to go.
+    if (sim.Click("AgreementOn").empty()) sim.Wait(1.5);
     const auto point = sim.DrivePoint();
-    if (point) sim.Press(*point);
+    if (!point) {
+        std::cerr << "loopline: --seconds: no point of the view drives the train\n";
+        return 1;
+    }
+    sim.Press(*point);
     for (int second = 1; second <= seconds; ++second) {
         if (second == seconds / 2 + 1) sim.Release();
         sim.Wait(1.0);
@@ -123,12 +116,12 @@ int RunDrive(Simulator& sim, int seconds) {
 int RunHeadless(const Options& options) {
     std::vector<ScriptCommand> commands;
     if (!options.script.empty()) {
-        std::string text;
-        if (!ReadText(options.script, text)) {
-            std::cerr << "loopline: " << options.script << ": cannot be read\n";
+        const InputFile file = ReadInputFile(options.script);
+        if (!file.text) {
+            std::cerr << "loopline: " << file.error << "\n";
             return 2;
         }
-        ParsedScript script = ParseScript(text);
+        ParsedScript script = ParseScript(*file.text);
         if (!script.error.empty()) {
             std::cerr << "loopline: " << options.script << ": " << script.error << "\n";
             return 2;
@@ -138,14 +131,16 @@ int RunHeadless(const Options& options) {
     SimulatorOptions sim_options = options.sim;
     sim_options.log_out = &std::cout;
     std::string error;
-    auto sim = Simulator::Create(sim_options, error);
+    SimulatorFailure failure = SimulatorFailure::kNone;
+    auto sim = Simulator::Create(sim_options, error, &failure);
     if (!sim) {
         std::cerr << "loopline: " << error << "\n";
-        return 1;
+        return failure == SimulatorFailure::kBadInput ? 2 : 1;
     }
-    if (options.seconds > 0) return RunDrive(*sim, options.seconds);
     int status = 0;
-    if (options.autoplay_minutes > 0.0) {
+    if (options.seconds > 0) {
+        status = RunDrive(*sim, options.seconds);
+    } else if (options.autoplay_minutes > 0.0) {
         Autoplay autoplay(*sim);
         error = autoplay.Play(options.autoplay_minutes * 60.0);
         if (error.empty()) error = WriteBalanceReport(options.report_dir, autoplay.samples());
@@ -159,6 +154,10 @@ int RunHeadless(const Options& options) {
     }
     // The run ends as a closed window does: with the pause notice, which saves the store.
     sim->world().Pause(true);
+    if (const std::string unsaved = sim->world().store().UnsavedReason(); !unsaved.empty()) {
+        std::cerr << "loopline: progress not saved: " << unsaved << "\n";
+        status = 1;
+    }
     if (!options.dump.empty()) {
         if (std::string dump_error = WriteStateDump(sim->world(), sim->scene(), options.dump);
             !dump_error.empty()) {

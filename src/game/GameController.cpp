@@ -154,6 +154,9 @@ void GameController::UpgradeVoid(const std::string& Name) {
         HighVibr();
         return;
     }
+    // The new level and its debit are saved together: a kill between them must not give the
+    // level for free, nor take the money for nothing.
+    const PreferenceStore::Group purchase(world().store());
     if (Name == "Speed") {
         BuySpeed();
         RecordUpgrade("Upgrade_Speed", speed_lvl);

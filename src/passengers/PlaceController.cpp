@@ -16,9 +16,12 @@ void PlaceController::Loadging() {
     MyTransform = &object();
     MobsPereraschet();
     MobsRespawn();
-    // A saved capacity level is applied right after the stations load; it switches on its own
-    // layout, so the authored one must go dark here or two would show.
-    if (world().store().HasKey("capacity_lvl")) MyTransform->child(0)->SetActive(false);
+    // A saved capacity level is applied right after the stations load; from level 2 on it
+    // switches on its own layout, so the authored one must go dark here or two would show. A
+    // stored 1 or less (an edited store) switches nothing on, so the authored layout stays.
+    const PreferenceStore& store = world().store();
+    if (store.HasKey("capacity_lvl") && store.GetInt("capacity_lvl", 1) >= 2)
+        MyTransform->child(0)->SetActive(false);
 }
 
 void PlaceController::CapasityUpgrade(int CapasityLvl) {

@@ -10,6 +10,7 @@ void Animator::SetBool(const std::string& flag, bool value) {
     const bool changed = inserted ? value : it->second != value;
     it->second = value;
     if (!changed && !inserted) return;
+    ShowObjectsOfState();
     for (std::size_t i = 0; i < clips.size(); ++i)
         if (!clips[i].flag.empty() && clips[i].flag == flag && clips[i].flag_value == value)
             Play(i);
@@ -41,10 +42,22 @@ void Animator::Play(std::size_t clip) {
     clip_time_[clip] = 0;
 }
 
+void Animator::ShowObjectsOfState() {
+    for (const AnimatorShownObject& shown : shown_objects)
+        if (shown.object != nullptr)
+            shown.object->SetActive(GetBool(shown.flag) == shown.flag_value);
+}
+
 void Animator::Start() {
+    ShowObjectsOfState();
     clip_time_.resize(clips.size(), -1);
     for (std::size_t i = 0; i < clips.size(); ++i)
         if (clips[i].flag.empty()) Play(i);
+}
+
+void Animator::RemapReferences(const CloneMap& map) {
+    for (AnimatorShownObject& shown : shown_objects)
+        map.Remap(shown.object);
 }
 
 void Animator::Update() {

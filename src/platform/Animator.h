@@ -23,13 +23,36 @@ struct AnimatorClip {
     std::string end_event;
 };
 
+/// An object that one state of the machine shows: it is active exactly while the flag holds this
+/// value (an absent flag reads false), the way a state's animated active flag would have it. It
+/// follows the flag at once, so no frame shows, or takes a click on, the other state's object.
+struct AnimatorShownObject {
+    std::string flag;
+    bool flag_value = true;
+    SceneObject* object = nullptr;
+};
+
 /// Animation state: named flags and values that the renderer reads, and end-of-clip events.
 /// The game logic never depends on what is drawn.
 class Animator final : public Cloneable<Animator, Behaviour> {
   public:
+    /// How the renderer shows the flags on the object and everything under it. Each look reads
+    /// its own flags; the logic never reads the look.
+    enum class Look {
+        kNone,
+        kDrive,      ///< the locomotive: chugs up and down while "Active" (the throttle) is on
+        kRock,       ///< a wagon: rocks a little while "Move"
+        kBarrier,    ///< swings up over its "Open" clips
+        kPoints,     ///< the switch blades: thrown over the "Active" clips
+        kRaise,      ///< a price panel: rises over its "Active" clips
+        kShortfall,  ///< a price plate: shakes and flashes red while "Active" (money short)
+    };
+
+    Look look = Look::kNone;
     float speed = 1.0f;  ///< playback speed
     bool enabled = true;
     std::vector<AnimatorClip> clips;
+    std::vector<AnimatorShownObject> shown_objects;
 
     void SetBool(const std::string& flag, bool value);
     bool GetBool(std::string_view flag) const;
@@ -41,9 +64,11 @@ class Animator final : public Cloneable<Animator, Behaviour> {
 
     void Start() override;
     void Update() override;
+    void RemapReferences(const CloneMap& map) override;
 
   private:
     void Play(std::size_t clip);
+    void ShowObjectsOfState();
     void Advance(Micros played);
 
     std::map<std::string, bool, std::less<>> flags_;

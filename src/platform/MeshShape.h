@@ -8,11 +8,12 @@
 
 namespace loopline {
 
-/// What the renderer draws for an object: one low-poly primitive in a flat colour. Draw calls
-/// are batched by kind and colour.
+/// What the renderer draws for an object: one low-poly primitive or named model in a flat
+/// colour. Draw calls are batched by kind and model.
 class MeshShape final : public Cloneable<MeshShape> {
   public:
-    enum class Kind { kBox, kCylinder, kSphere, kCone, kCapsule };
+    /// kFigure is a passenger (body and head); kGround a field of low-poly grass tiles.
+    enum class Kind { kBox, kCylinder, kSphere, kCone, kCapsule, kFigure, kGround };
 
     Kind kind = Kind::kBox;
     glm::vec3 size{1.0f};    ///< full extents in the object's space
@@ -20,6 +21,11 @@ class MeshShape final : public Cloneable<MeshShape> {
     glm::vec4 color{0.8f, 0.8f, 0.8f, 1.0f};
     /// A digit or short label drawn on the shape (passenger types), empty for none.
     std::string label;
+    /// A model the renderer has loaded under this name, drawn instead of the primitive at the
+    /// same size; empty, or a name it does not know, draws the primitive.
+    std::string model;
+    bool casts_shadow = true;  ///< false for flat marks and the ground, which only receive
+    bool glows = false;        ///< lamps: drawn at full colour whatever the light
 };
 
 }  // namespace loopline

@@ -34,6 +34,22 @@ class PreferenceStore {
     virtual void Save() = 0;
     /// Every key with its value, in key order.
     virtual std::vector<std::pair<std::string, PrefValue>> Entries() const = 0;
+    /// Why progress written so far may not outlive the run (writes that have not landed yet, a
+    /// store that cannot be written); empty while every write lands as it is made.
+    virtual std::string UnsavedReason() const { return {}; }
+
+    /// Writes made while a group is open land together, in one transaction, when the outermost
+    /// group closes: a purchase and its debit are saved together or not at all.
+    class Group {
+      public:
+        explicit Group(PreferenceStore& store) : store_(store) { store_.BeginGroup(); }
+        ~Group() { store_.EndGroup(); }
+        Group(const Group&) = delete;
+        Group& operator=(const Group&) = delete;
+
+      private:
+        PreferenceStore& store_;
+    };
 
     /// The int under `key`; `fallback` when absent, or (with one line on stderr) when the key
     /// holds a float.
@@ -41,6 +57,10 @@ class PreferenceStore {
     /// The float under `key`; `fallback` when absent, or (with one line on stderr) when the key
     /// holds an int.
     float GetFloat(std::string_view key, float fallback = 0.0f) const;
+
+  protected:
+    virtual void BeginGroup() {}
+    virtual void EndGroup() {}
 };
 
 /// A store that lives as long as the object: for tests and for runs that save nothing.

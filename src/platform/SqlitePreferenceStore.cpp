@@ -22,8 +22,15 @@ constexpr const char* kCreateTable =
 constexpr const char* kUpsert =
     "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
     "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
-// Another program reading the file for a moment (the sqlite3 shell) must not fail a write.
-constexpr int kBusyTimeoutMs = 1000;
+// Opening may wait a little for another program that holds the file (the sqlite3 shell).
+constexpr int kOpenBusyTimeoutMs = 1000;
+// While the game plays, a write never waits for another program's lock: what cannot land now
+// stays pending for the next write. (Even a 1 ms wait overshot to 5 ms on a busy machine.)
+constexpr int kWriteBusyTimeoutMs = 0;
+// The journal is folded back into the file every 64 pages (and at each save) and kept at most
+// this large afterwards, so that it reuses its own room instead of growing on a full disk.
+constexpr const char* kJournalLimits[] = {"PRAGMA wal_autocheckpoint=64",
+                                          "PRAGMA journal_size_limit=524288"};
 // Files SQLite keeps beside the database; they belong to it, so they move with it.
 constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
 
@@ -141,7 +148,7 @@ OpenedFile OpenFile(const std::string& path) {
     }
     // Closing must not checkpoint a journal into a file that turns out to be damaged.
     sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    sqlite3_busy_timeout(raw, kOpenBusyTimeoutMs);
     if (sqlite3_db_readonly(raw, "main") == 1) {
         return fail(FileState::kUnusable, "the file is read-only");
     }
@@ -167,16 +174,47 @@ OpenedFile OpenFile(const std::string& path) {
                         sqlite3_errmsg(raw));
         }
     }
+    for (const char* sql : kJournalLimits)
+        Run(raw, sql);
     sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    sqlite3_busy_timeout(raw, kWriteBusyTimeoutMs);
     return opened;
 }
 
-Database OpenInMemory() {
-    sqlite3* raw = nullptr;
-    const int rc = sqlite3_open(":memory:", &raw);
-    Database db(raw);
-    if (rc != SQLITE_OK || Run(raw, kCreateTable) != SQLITE_OK) return nullptr;
-    return db;
+// "file:" URI of a path, for the query parameters below.
+std::string FileUri(const std::string& path) {
+    std::string uri = "file:";
+    for (const char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof(escaped), "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
+        } else {
+            uri += c;
+        }
+    }
+    return uri;
+}
+
+// A read-only connection to a store that cannot be written, when its rows can be read at all.
+// A WAL file needs its companions; where they cannot be made (a read-only folder) the file is
+// read alone, which holds everything after a clean close.
+Database OpenForReading(const std::string& path) {
+    for (const char* query : {"?mode=ro", "?immutable=1"}) {
+        sqlite3* raw = nullptr;
+        const int rc = sqlite3_open_v2((FileUri(path) + query).c_str(), &raw,
+                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        Database db(raw);
+        if (rc != SQLITE_OK) continue;
+        sqlite3_busy_timeout(raw, kOpenBusyTimeoutMs);
+        std::string ignored;
+        bool ok = false;
+        if (Run(raw, "PRAGMA quick_check",
+                [&ok](sqlite3_stmt* row) { ok = ColumnText(row, 0) == "ok"; }) == SQLITE_OK &&
+            ok && HasExpectedPrefsTable(raw, &ignored))
+            return db;
+    }
+    return nullptr;
 }
 
 std::string LocalTimestamp() {
@@ -225,11 +263,6 @@ bool MoveAside(const std::string& path, std::string* moved_to, std::string* erro
 }  // namespace
 
 std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::string& path) {
-    const auto in_memory = [&path] {
-        return std::unique_ptr<SqlitePreferenceStore>(
-            new SqlitePreferenceStore(path, OpenInMemory().release(), true));
-    };
-
     OpenedFile opened = OpenFile(path);
     if (opened.state == FileState::kDamaged) {
         opened.db.reset();
@@ -239,44 +272,65 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::st
             std::cerr << "loopline: preference store " << path << " cannot be read ("
                       << opened.reason << ") and could not be moved aside (" << error
                       << "); progress will not be saved this run\n";
-            return in_memory();
+            auto store =
+                std::unique_ptr<SqlitePreferenceStore>(new SqlitePreferenceStore(path, nullptr));
+            store->in_memory_ = true;
+            store->unwritable_ = opened.reason;
+            return store;
         }
         std::cerr << "loopline: preference store " << path << " cannot be read (" << opened.reason
                   << "); moved it to " << moved_to << " and started an empty store\n";
         opened = OpenFile(path);
     }
-    if (opened.state != FileState::kReady) {
-        std::cerr << "loopline: preference store " << path << " cannot be used (" << opened.reason
-                  << "); progress will not be saved this run\n";
-        return in_memory();
+    if (opened.state == FileState::kReady) {
+        auto store = std::unique_ptr<SqlitePreferenceStore>(
+            new SqlitePreferenceStore(path, opened.db.release()));
+        store->LoadRows(store->db_);
+        return store;
     }
-    return std::unique_ptr<SqlitePreferenceStore>(
-        new SqlitePreferenceStore(path, opened.db.release(), false));
+    opened.db.reset();
+    auto store = std::unique_ptr<SqlitePreferenceStore>(new SqlitePreferenceStore(path, nullptr));
+    store->unwritable_ = opened.reason;
+    // The player's progress is still shown and played; only this run's changes are lost.
+    if (const Database reader = OpenForReading(path)) {
+        std::cerr << "loopline: preference store " << path << " cannot be written ("
+                  << opened.reason << "); its progress is loaded, but nothing will be saved"
+                  << " this run\n";
+        store->LoadRows(reader.get());
+        return store;
+    }
+    std::cerr << "loopline: preference store " << path << " cannot be used (" << opened.reason
+              << "); progress will not be saved this run\n";
+    store->in_memory_ = true;
+    return store;
 }
 
-SqlitePreferenceStore::SqlitePreferenceStore(std::string path, sqlite3* db, bool in_memory)
-    : path_(std::move(path)), db_(db), in_memory_(in_memory) {
+SqlitePreferenceStore::SqlitePreferenceStore(std::string path, sqlite3* db)
+    : path_(std::move(path)), db_(db) {
     if (db_ == nullptr) return;
     if (sqlite3_prepare_v3(db_, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr) !=
         SQLITE_OK) {
-        ReportWriteFailure("", sqlite3_errmsg(db_));
+        unwritable_ = sqlite3_errmsg(db_);
         upsert_ = nullptr;
     }
-    LoadRows();
 }
 
 SqlitePreferenceStore::~SqlitePreferenceStore() {
+    // One last try for what is still pending.
+    if (!Flush() && db_ != nullptr)
+        std::cerr << "loopline: " << pending_.size() << " preference changes never reached "
+                  << path_ << " (" << failure_ << ")\n";
     sqlite3_finalize(upsert_);
     // Closing the last connection checkpoints the journal into the file and removes it.
     sqlite3_close_v2(db_);
 }
 
-void SqlitePreferenceStore::LoadRows() {
+void SqlitePreferenceStore::LoadRows(sqlite3* db) {
     const auto ignore = [this](const std::string& key, const std::string& why) {
         std::cerr << "loopline: ignoring preference \"" << key << "\" in " << path_ << ": " << why
                   << "\n";
     };
-    const int rc = Run(db_, "SELECT key, kind, value FROM prefs", [&](sqlite3_stmt* row) {
+    const int rc = Run(db, "SELECT key, kind, value FROM prefs", [&](sqlite3_stmt* row) {
         // Read the stored type before any text conversion of the row.
         const int type = sqlite3_column_type(row, 2);
         if (sqlite3_column_type(row, 0) == SQLITE_NULL) return ignore("", "the key is NULL");
@@ -296,7 +350,11 @@ void SqlitePreferenceStore::LoadRows() {
                 return ignore(
                     key, "kind 'float' but the value " + ColumnText(row, 2) + " is not a number");
             }
-            if (!std::isinf(value) && std::abs(value) > std::numeric_limits<float>::max()) {
+            // An infinite balance would make every price affordable, or none, for good.
+            if (!std::isfinite(value)) {
+                return ignore(key, "the value " + ColumnText(row, 2) + " is not a finite number");
+            }
+            if (std::abs(value) > std::numeric_limits<float>::max()) {
                 return ignore(key, "the value " + ColumnText(row, 2) + " does not fit a float");
             }
             values_.insert_or_assign(key, PrefValue::Float(static_cast<float>(value)));
@@ -306,7 +364,7 @@ void SqlitePreferenceStore::LoadRows() {
     });
     if (rc != SQLITE_OK) {
         std::cerr << "loopline: could not read every preference from " << path_ << " ("
-                  << sqlite3_errmsg(db_) << ")\n";
+                  << sqlite3_errmsg(db) << ")\n";
     }
 }
 
@@ -329,45 +387,106 @@ void SqlitePreferenceStore::SetFloat(std::string_view key, float value) {
 }
 
 void SqlitePreferenceStore::Write(std::string_view key, const PrefValue& value) {
-    if (value.kind == PrefValue::Kind::kFloat && std::isnan(value.float_value)) {
-        // SQLite turns NaN into NULL, which the table refuses; keep the old value instead.
-        std::cerr << "loopline: preference \"" << key << "\" not set: NaN cannot be stored\n";
+    if (value.kind == PrefValue::Kind::kFloat && !std::isfinite(value.float_value)) {
+        // SQLite turns NaN into NULL, which the table refuses, and an infinity would not be
+        // read back; keep the old value instead.
+        std::cerr << "loopline: preference \"" << key << "\" not set: " << value.float_value
+                  << " cannot be stored\n";
         return;
     }
     // The game sees its own write this run even if the disk refuses it.
     values_.insert_or_assign(std::string(key), value);
-    if (upsert_ == nullptr) return;
-
-    // A null pointer would bind SQL NULL instead of the empty key.
-    sqlite3_bind_text(upsert_, 1, key.empty() ? "" : key.data(), static_cast<int>(key.size()),
-                      SQLITE_STATIC);
-    if (value.kind == PrefValue::Kind::kInt) {
-        sqlite3_bind_text(upsert_, 2, "int", -1, SQLITE_STATIC);
-        sqlite3_bind_int(upsert_, 3, value.int_value);
-    } else {
-        sqlite3_bind_text(upsert_, 2, "float", -1, SQLITE_STATIC);
-        sqlite3_bind_double(upsert_, 3, value.float_value);
-    }
-    if (sqlite3_step(upsert_) != SQLITE_DONE) ReportWriteFailure(key, sqlite3_errmsg(db_));
-    sqlite3_reset(upsert_);
-    sqlite3_clear_bindings(upsert_);
+    pending_.insert_or_assign(std::string(key), value);
+    if (group_depth_ == 0) Flush();
 }
 
-void SqlitePreferenceStore::ReportWriteFailure(std::string_view key, const char* error) {
-    if (write_failure_reported_) return;
-    write_failure_reported_ = true;
-    std::cerr << "loopline: could not write preference \"" << key << "\" to " << path_ << " ("
-              << error << "); further write failures are not reported\n";
+void SqlitePreferenceStore::EndGroup() {
+    if (group_depth_ > 0 && --group_depth_ == 0) Flush();
+}
+
+bool SqlitePreferenceStore::Flush() {
+    if (pending_.empty()) return true;
+    if (db_ == nullptr || upsert_ == nullptr) return false;
+    if (!WritePending()) {
+        const std::string error = sqlite3_errmsg(db_);
+        if (!sqlite3_get_autocommit(db_)) Run(db_, "ROLLBACK");
+        ReportFailure("could not write " + std::to_string(pending_.size()) +
+                          " preference changes to " + path_ + " (" + error +
+                          "); they are kept and written again with the next write or save",
+                      error);
+        return false;
+    }
+    pending_.clear();
+    ReportRecovery();
+    return true;
+}
+
+bool SqlitePreferenceStore::WritePending() {
+    // IMMEDIATE takes the write lock at once, so a busy file fails here, before any row.
+    if (Run(db_, "BEGIN IMMEDIATE") != SQLITE_OK) return false;
+    for (const auto& [key, value] : pending_) {
+        // A null pointer would bind SQL NULL instead of the empty key.
+        sqlite3_bind_text(upsert_, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (value.kind == PrefValue::Kind::kInt) {
+            sqlite3_bind_text(upsert_, 2, "int", -1, SQLITE_STATIC);
+            sqlite3_bind_int(upsert_, 3, value.int_value);
+        } else {
+            sqlite3_bind_text(upsert_, 2, "float", -1, SQLITE_STATIC);
+            sqlite3_bind_double(upsert_, 3, value.float_value);
+        }
+        const int rc = sqlite3_step(upsert_);
+        sqlite3_reset(upsert_);
+        sqlite3_clear_bindings(upsert_);
+        if (rc != SQLITE_DONE) return false;
+    }
+    return Run(db_, "COMMIT") == SQLITE_OK;
+}
+
+void SqlitePreferenceStore::ReportFailure(const std::string& message, const std::string& error) {
+    // One line when the trouble starts and one when it ends: a full disk would otherwise
+    // report every step.
+    if (failure_.empty()) std::cerr << "loopline: " << message << "\n";
+    failure_ = error;
+}
+
+void SqlitePreferenceStore::ReportRecovery() {
+    if (failure_.empty() || save_incomplete_) return;
+    std::cerr << "loopline: the preference changes kept back are now in " << path_ << "\n";
+    failure_.clear();
 }
 
 void SqlitePreferenceStore::Save() {
-    if (db_ == nullptr || in_memory_) return;
+    if (!Flush()) return;
+    if (db_ == nullptr) return;
+    // RESTART folds the whole journal into the file and lets the next write start it from its
+    // beginning again, so it never grows past one save's worth of writes.
+    int frames = -1;
+    int folded = -1;
     const int rc =
-        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        std::cerr << "loopline: could not save the preference store " << path_ << " ("
-                  << sqlite3_errmsg(db_) << ")\n";
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, &frames, &folded);
+    // A reader (the sqlite3 shell) can keep the journal from starting over; when every frame
+    // is in the file all the same, the save is done.
+    const bool all_folded = rc == SQLITE_BUSY && frames >= 0 && folded == frames;
+    if (rc != SQLITE_OK && !all_folded) {
+        save_incomplete_ = true;
+        const std::string error = sqlite3_errmsg(db_);
+        ReportFailure("could not fold the journal of " + path_ + " into the file (" + error +
+                          "); the next save tries again",
+                      error);
+        return;
     }
+    save_incomplete_ = false;
+    ReportRecovery();
+}
+
+std::string SqlitePreferenceStore::UnsavedReason() const {
+    if (in_memory_) return "no file could be used at " + path_ + " (" + unwritable_ + ")";
+    if (!unwritable_.empty()) return path_ + " cannot be written (" + unwritable_ + ")";
+    if (!pending_.empty())
+        return std::to_string(pending_.size()) + " preference changes have not reached " + path_ +
+               " (" + failure_ + ")";
+    if (save_incomplete_) return "the last save of " + path_ + " did not finish (" + failure_ + ")";
+    return {};
 }
 
 std::vector<std::pair<std::string, PrefValue>> SqlitePreferenceStore::Entries() const {

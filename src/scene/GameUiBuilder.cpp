@@ -163,8 +163,9 @@ void BuildUpgradeMenu(SceneObject& canvas, GameController& game, GameUiParts& pa
     AddText(vip, "VipTitle", "VIP", {kCardX + 40.0f, CardRect(2).y + 200.0f, 130.0f, 60.0f}).color =
         kVipColor * 1.6f;
     parts.cards[3] = AddCardLabels(vip, CardRect(2));
-    // Until a wagon has turned VIP the face shows no count of VIP wagons.
-    parts.cards[3].current_value->text = "0";
+    // The face first shows at wagon level 5, which makes the first wagon VIP, and keeps this
+    // text until level 6 writes the count.
+    parts.cards[3].current_value->text = "1";
     vip.SetActive(false);
     parts.usual_card = &usual;
     parts.vip_card = &vip;
@@ -292,28 +293,25 @@ void BuildLoadingScreen(SceneObject& canvas, GameController& game, GameUiParts& 
     auto& animator = screen.AddComponent<Animator>();
     animator.clips.push_back(AnimatorClip{"Loading", "Active", true, 1.0f, ""});
     AddText(screen, "Title", "LOOPLINE", {140.0f, 600.0f, 800.0f, 160.0f}, 120.0f);
-    AddText(screen, "ConsentText", "We use your data as our privacy policy says.",
+    // The consent look: shown, and clickable, only while the loading animation is not playing.
+    SceneObject& consent = screen.AddChild("Consent");
+    AddText(consent, "ConsentText", "We use your data as our privacy policy says.",
             {140.0f, 1100.0f, 800.0f, 120.0f}, 40.0f);
-    AddButton(screen, "AgreementOn", "ACCEPT", {240.0f, 1300.0f, 600.0f, 160.0f},
+    AddButton(consent, "AgreementOn", "ACCEPT", {240.0f, 1300.0f, 600.0f, 160.0f},
               {Call(game.object(), "AgreementOn")});
-    AddButton(screen, "PrivacyPolicy", "PRIVACY POLICY", {240.0f, 1490.0f, 600.0f, 144.0f},
+    AddButton(consent, "PrivacyPolicy", "PRIVACY POLICY", {240.0f, 1490.0f, 600.0f, 144.0f},
               {Call(game.object(), "PrivacyPolicy")})
         .object()
         .GetComponent<Image>()
         ->picture = "ButtonSecondary";
+    animator.shown_objects.push_back(AnimatorShownObject{"Active", false, &consent});
     parts.loading_screen = &screen;
     parts.loading_animator = &animator;
 }
 
 void BuildMarkers(World& world, const std::vector<MapMarkerSettings>& markers, GameUiParts& parts) {
-    for (std::size_t i = 0; i < markers.size(); ++i) {
-        SceneObject& marker = world.CreateObject("MapMarker_" + std::to_string(i + 1));
-        marker.SetPosition(markers[i].position);
-        auto& sprite = marker.AddComponent<WorldSprite>();
-        sprite.picture = kMarkerLockPicture;
-        sprite.label = std::to_string(markers[i].price);
-        parts.markers.push_back(&sprite);
-    }
+    for (const MapMarkerSettings& marker : markers)
+        parts.markers.push_back(&AddMapMarker(world, *parts.game, marker));
 }
 
 void WireGame(GameController& game, PlayerController& player,
@@ -350,9 +348,6 @@ void WireGame(GameController& game, PlayerController& player,
     game.Capacity_Cost_Box = tables.Capacity_Cost_Box;
     game.Wagons_Cost_Box = tables.Wagons_Cost_Box;
     game.SpotControllerBox = stations;
-    game.MapButtons_Sprite_Box = parts.markers;
-    for (const MapMarkerSettings& marker : settings.markers)
-        game.MapButtons_Cost_Box.push_back(marker.price);
     game.MapButton_Unlock_Sprite = kMarkerUnlockPicture;
     game.MapButton_Lock_Sprite = kMarkerLockPicture;
     game.UpgradeMenu = parts.upgrade_menu;
@@ -414,6 +409,19 @@ GameUiParts BuildGameUi(World& world, PlayerController& player,
     BuildMarkers(world, settings.markers, parts);
     WireGame(*parts.game, player, stations, settings, parts);
     return parts;
+}
+
+WorldSprite& AddMapMarker(World& world, GameController& game, const MapMarkerSettings& marker) {
+    const std::string name = "MapMarker_" + std::to_string(game.MapButtons_Sprite_Box.size() + 1);
+    SceneObject& object =
+        marker.point != nullptr ? marker.point->AddChild(name) : world.CreateObject(name);
+    object.SetPosition(marker.position);
+    auto& sprite = object.AddComponent<WorldSprite>();
+    sprite.picture = kMarkerLockPicture;
+    sprite.label = std::to_string(marker.price);
+    game.MapButtons_Sprite_Box.push_back(&sprite);
+    game.MapButtons_Cost_Box.push_back(marker.price);
+    return sprite;
 }
 
 }  // namespace loopline

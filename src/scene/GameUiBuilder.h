@@ -34,6 +34,9 @@ struct UpgradeTables {
 struct MapMarkerSettings {
     glm::vec3 position{0.0f};
     int price = 0;
+    /// The purchase point it belongs to: as the point's child it goes when the point removes
+    /// itself. Without one the marker stands on its own.
+    SceneObject* point = nullptr;
 };
 
 struct GameUiSettings {
@@ -93,5 +96,8 @@ struct GameUiParts {
 GameUiParts BuildGameUi(World& world, PlayerController& player,
                         const std::vector<SpotController*>& stations,
                         const GameUiSettings& settings);
+
+/// One more map marker, "MapMarker_<n>", added to the game's marker and price lists.
+WorldSprite& AddMapMarker(World& world, GameController& game, const MapMarkerSettings& marker);
 
 }  // namespace loopline

@@ -7,6 +7,7 @@
 #include "platform/Animator.h"
 #include "platform/Collider.h"
 #include "platform/MeshShape.h"
+#include "platform/ParticleEffect.h"
 #include "platform/World.h"
 #include "scene/Shapes.h"
 #include "scene/TrainBuilder.h"
@@ -61,6 +62,15 @@ void SetTargets(PovorotController& junction, const std::array<float, 8>& positio
         *targets[i] = positions[i];
 }
 
+/// A burst of confetti that plays when `parent` first shows: what a purchase reveals.
+void AddPurchaseBurst(SceneObject& parent) {
+    SceneObject& holder = parent.AddChild("Purchase_Burst");
+    holder.SetLocalPosition({0.0f, 1.0f, 0.0f});
+    auto& burst = holder.AddComponent<ParticleEffect>();
+    burst.duration = 1.4f;
+    burst.play_on_start = true;
+}
+
 /// A hidden root standing in for a station object that the caller did not supply.
 SceneObject& MakeHiddenPlaceholder(World& world, const std::string& name, glm::vec3 position) {
     SceneObject& placeholder = world.CreateObject(name);
@@ -90,14 +100,20 @@ JunctionParts BuildJunction(World& world, const JunctionSettings& settings,
     SceneObject& points = AddPart(root, "Strelka_Points", {0.0f, 0.2f, 0.0f}, MeshShape::Kind::kBox,
                                   {1.0f, 0.3f, 6.0f}, kPointsColor);
     parts.points = &AddFlagAnimator(points, "Active");
+    parts.points->look = Animator::Look::kPoints;
     parts.red_light = &AddPart(root, "Svetofor_KR", {2.5f, 4.0f, 0.0f}, MeshShape::Kind::kSphere,
                                glm::vec3(0.8f), kRedColor);
     parts.green_light = &AddPart(root, "Svetofor_Zelen", {2.5f, 3.0f, 0.0f},
                                  MeshShape::Kind::kSphere, glm::vec3(0.8f), kGreenColor);
     parts.green_light->SetActive(false);
-    SceneObject& barrier = AddPart(root, "Shlackbaum", {-2.5f, 1.5f, 0.0f}, MeshShape::Kind::kBox,
+    parts.red_light->GetComponent<MeshShape>()->glows = true;
+    parts.green_light->GetComponent<MeshShape>()->glows = true;
+    // The arm turns about its hinge at the far end, so it swings up rather than spinning.
+    SceneObject& barrier = AddPart(root, "Shlackbaum", {-5.5f, 1.5f, 0.0f}, MeshShape::Kind::kBox,
                                    {6.0f, 0.3f, 0.3f}, kBarrierColor);
+    barrier.GetComponent<MeshShape>()->offset = {3.0f, 0.0f, 0.0f};
     parts.barrier = &AddFlagAnimator(barrier, "Open");
+    parts.barrier->look = Animator::Look::kBarrier;
     parts.open_object = &AddPart(root, "OpenObject", {0.0f, 0.1f, 4.0f}, MeshShape::Kind::kBox,
                                  {1.5f, 0.2f, 8.0f}, kRailColor);
     parts.open_object->SetActive(false);
@@ -147,6 +163,7 @@ JunctionPurchaseParts BuildJunctionPurchase(World& world, const JunctionPurchase
     SceneObject& panel = AddPart(root, "BuyPanel", {0.0f, 0.0f, 0.0f}, MeshShape::Kind::kBox,
                                  {0.4f, 3.0f, 0.4f}, kBaseColor);
     parts.panel = &AddFlagAnimator(panel, "Active");
+    parts.panel->look = Animator::Look::kRaise;
     SceneObject& button = AddPart(
         panel, "BuyPanel_Button", {0.0f, 3.0f + 0.5f * settings.panel_size.y, 0.0f},
         MeshShape::Kind::kBox, settings.panel_size, kPanelColor, std::to_string(settings.Cost));
@@ -158,6 +175,7 @@ JunctionPurchaseParts BuildJunctionPurchase(World& world, const JunctionPurchase
 
     parts.strelka = &AddPart(root, "Strelka", {1.5f, 0.5f, 0.0f}, MeshShape::Kind::kCylinder,
                              {0.3f, 1.5f, 0.3f}, kPointsColor);
+    AddPurchaseBurst(*parts.strelka);
     parts.strelka->SetActive(false);
     AddPart(root, "Sign_Post", {-1.5f, 1.0f, 0.0f}, MeshShape::Kind::kBox, {0.3f, 2.0f, 0.3f},
             kBaseColor);
@@ -189,6 +207,7 @@ StationPurchaseParts BuildStationPurchase(World& world, const StationPurchaseSet
         open_mesh = &MakeHiddenPlaceholder(world, name + "_Mesh", settings.position);
     parts.open_object = open_object;
     parts.open_mesh = open_mesh;
+    AddPurchaseBurst(*open_object);
 
     SceneObject& root = world.CreateObject(name);
     parts.root = &root;
@@ -204,6 +223,7 @@ StationPurchaseParts BuildStationPurchase(World& world, const StationPurchaseSet
     SceneObject& sign = AddPart(root, "Price_Sign", {0.0f, settings.size.y, 0.0f},
                                 MeshShape::Kind::kBox, {3.0f, 1.5f, 0.3f}, kLockedColor);
     parts.shortfall = &AddFlagAnimator(sign, "Active", "EndAnim");
+    parts.shortfall->look = Animator::Look::kShortfall;
     sign.AddComponent<SpotAnimSC>();
 
     auto& purchase = root.AddComponent<OpenStationContoller>();

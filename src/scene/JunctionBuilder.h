@@ -20,6 +20,7 @@ class PlayerController;
 class PovorotController;
 class SceneObject;
 class World;
+class WorldSprite;
 
 /// A box trigger zone of a junction, in world space.
 struct JunctionZoneSettings {
@@ -90,6 +91,7 @@ struct JunctionPurchaseParts {
     SceneObject* strelka = nullptr;  ///< shown once bought
     SceneObject* zone = nullptr;     ///< child 5 of the root, tagged "BuyNewRailTrigger"
     BuyNewRailTriggerSC* purchase = nullptr;
+    WorldSprite* marker = nullptr;  ///< the map marker under the zone, when the scene has one
 };
 
 /// The purchase point of a built junction.
@@ -111,6 +113,7 @@ struct StationPurchaseParts {
     Animator* shortfall = nullptr;  ///< on child 0: "Active" when the money is short
     SceneObject* open_object = nullptr;
     SceneObject* open_mesh = nullptr;
+    WorldSprite* marker = nullptr;  ///< the map marker under the root, when the scene has one
 };
 
 /// A station's purchase point. `open_object` and `open_mesh` are what the purchase shows (the

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <initializer_list>
 #include <limits>
 #include <set>
@@ -11,6 +10,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
 
+#include "platform/InputText.h"
 #include "platform/TrackPath.h"
 
 namespace loopline {
@@ -37,6 +37,10 @@ constexpr std::size_t kMaxJunctions = 4;
 constexpr float kJunctionProbeSpacing = 0.05f;
 /// The largest heading difference a junction jump may make.
 constexpr float kMaxJumpTurnDegrees = 1.0f;
+
+/// A refusal shows at most this much of its JSON path and of its reason.
+constexpr std::size_t kMaxShownPath = 120;
+constexpr std::size_t kMaxShownMessage = 240;
 
 /// A refusal: where in the file, and why.
 struct Fault {
@@ -522,9 +526,16 @@ SceneData ReadScene(const json& root_value) {
     scene.track = track.control_points();
     scene.train = ReadTrain(root["train"]);
 
-    const Node camera = root["camera"].Object({"offset", "follow_speed"});
+    const Node camera =
+        root["camera"].Object({"offset", "follow_speed", "look_at", "field_of_view"});
     scene.camera_offset = camera["offset"].Vec3();
     scene.camera_follow_speed = camera["follow_speed"].Positive(0.0, 1.0);
+    if (camera.Has("look_at")) scene.camera_look_at = camera["look_at"].Vec3();
+    if (glm::length(scene.camera_offset - scene.camera_look_at) < 1e-3f)
+        Fail(camera.path() + "/look_at",
+             "must differ from the offset, or the camera looks nowhere");
+    if (camera.Has("field_of_view"))
+        scene.camera_field_of_view = camera["field_of_view"].Positive(1.0, 170.0);
 
     const Node ground = root["ground"].Object({"center", "size"});
     scene.ground_center = ground["center"].Vec3();
@@ -546,7 +557,7 @@ SceneData ReadScene(const json& root_value) {
         StationData station = ReadStation(node, track);
         if (!station_names.insert(station.settings.name).second)
             Fail(node.path() + "/name",
-                 "another station is already named \"" + station.settings.name + "\"");
+                 "another station is already named " + Quote(station.settings.name));
         if (station.purchase && !station_indices.insert(station.purchase->Index).second)
             Fail(node.path() + "/purchase/Index",
                  "another station purchase point already has Index " +
@@ -595,21 +606,20 @@ SceneFileResult ParseSceneText(std::string_view text, const std::string& file_na
         result.scene = ReadScene(root);
     } catch (const Fault& fault) {
         result.scene.reset();
-        result.error = file_name + ": " + fault.path + ": " + fault.message;
+        // Paths and messages can carry the file's own text (a key, a name, a JSON token).
+        result.error = file_name + ": " + Printable(fault.path, kMaxShownPath) + ": " +
+                       Printable(fault.message, kMaxShownMessage);
     } catch (const json::exception& error) {
         result.scene.reset();
-        result.error = file_name + ": /: " + error.what();
+        result.error = file_name + ": /: " + Printable(error.what(), kMaxShownMessage);
     }
     return result;
 }
 
 SceneFileResult ReadSceneFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {std::nullopt, path + ": cannot be opened"};
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return {std::nullopt, path + ": cannot be read"};
-    return ParseSceneText(text.str(), path);
+    InputFile file = ReadInputFile(path);
+    if (!file.text) return {std::nullopt, file.error};
+    return ParseSceneText(*file.text, path);
 }
 
 }  // namespace loopline

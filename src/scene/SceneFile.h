@@ -53,6 +53,10 @@ struct SceneData {
     TrainSettings train;
     glm::vec3 camera_offset{0.0f, 70.0f, -45.0f};
     float camera_follow_speed = 0.1f;
+    /// The point the camera aims at, from the followed locomotive; with the offset it sets the
+    /// view's angle.
+    glm::vec3 camera_look_at{0.0f};
+    float camera_field_of_view = 60.0f;  ///< vertical, degrees
     glm::vec3 ground_center{0.0f};
     glm::vec2 ground_size{1000.0f, 1000.0f};
     SeatSettings seats;

@@ -7,10 +7,13 @@
 #include "platform/TrackPath.h"
 #include "platform/World.h"
 #include "scene/GameUiBuilder.h"
+#include "scene/Shapes.h"
 #include "train/PlayerController.h"
 
 namespace loopline {
 namespace {
+
+constexpr glm::vec4 kShopZoneColor{0.98f, 0.74f, 0.18f, 1.0f};  // gold: where money is spent
 
 void WireWagons(LoadedScene& scene, SceneObject* hint_object) {
     for (SceneObject* wagon : scene.train.wagons)
@@ -22,18 +25,13 @@ std::vector<int> Table(const LadderTable& table) {
     return {table.begin(), table.end()};
 }
 
-/// The controller and its UI, with a map marker on every purchase point.
+/// The controller and its UI; the map markers come with the purchase points they belong to.
 GameUiParts BuildUi(World& world, LoadedScene& scene, const SceneData& data) {
     GameUiSettings settings;
     const EconomyData& e = data.economy;
     settings.tables = {Table(e.Speed_Cost_Box),     Table(e.Capacity_Cost_Box),
                        Table(e.Wagons_Cost_Box),    Table(e.Speed_Value_Box),
                        Table(e.Capacity_Value_Box), Table(e.Wagons_Value_Box)};
-    for (const StationData& station : data.stations)
-        if (station.purchase)
-            settings.markers.push_back({station.purchase->position, station.purchase->Cost});
-    for (const JunctionData& junction : data.junctions)
-        settings.markers.push_back({junction.purchase.panel_position, junction.purchase.Cost});
     std::vector<SpotController*> stations;
     for (const StationParts& station : scene.stations)
         stations.push_back(station.station);
@@ -75,6 +73,24 @@ void BuildJunctions(World& world, LoadedScene& scene, const SceneData& data) {
     }
 }
 
+/// A marker on every purchase point, stations first, as the point's child: it goes when the
+/// point removes itself on purchase or restore.
+void BuildMarkers(World& world, LoadedScene& scene, const SceneData& data) {
+    std::size_t k = 0;
+    for (const StationData& station : data.stations) {
+        if (!station.purchase) continue;
+        StationPurchaseParts& point = scene.station_purchases[k++];
+        point.marker = &AddMapMarker(
+            world, *scene.game, {station.purchase->position, station.purchase->Cost, point.root});
+    }
+    for (std::size_t j = 0; j < data.junctions.size(); ++j) {
+        const JunctionPurchaseSettings& purchase = data.junctions[j].purchase;
+        JunctionPurchaseParts& point = scene.junction_purchases[j];
+        point.marker =
+            &AddMapMarker(world, *scene.game, {purchase.panel_position, purchase.Cost, point.zone});
+    }
+}
+
 }  // namespace
 
 LoadedScene BuildScene(World& world, const SceneData& data) {
@@ -82,12 +98,17 @@ LoadedScene BuildScene(World& world, const SceneData& data) {
     scene.data = data;
     scene.track = &BuildTrackPath(world, data.track);
     scene.train = BuildTrain(world, *scene.track, data.train);
-    scene.camera =
-        &BuildCamera(world, *scene.train.locomotive, data.camera_offset, data.camera_follow_speed);
+    CameraSettings camera;
+    camera.offset = data.camera_offset;
+    camera.look_at = data.camera_look_at;
+    camera.follow_speed = data.camera_follow_speed;
+    camera.field_of_view = data.camera_field_of_view;
+    scene.camera = &BuildCamera(world, *scene.train.locomotive, camera);
     scene.train.player->MainCamera = scene.camera;
     scene.ground = &BuildGround(world, data.ground_center, data.ground_size);
     scene.shop = &BuildTriggerZone(world, nullptr, "Shop", "Shop_Trigger", data.shop.position,
                                    data.shop.size, data.shop.rotation);
+    AddZoneMark(*scene.shop, data.shop.size, kShopZoneColor);
     for (SceneObject* wagon : scene.train.wagons)
         BuildWagonSeats(*wagon, data.seats);
     BuildStations(world, scene, data);
@@ -99,6 +120,7 @@ LoadedScene BuildScene(World& world, const SceneData& data) {
     scene.templates = BuildPassengerTemplates(world, data.flight, scene.game);
     WireWagons(scene, ui.hint);
     BuildJunctions(world, scene, data);
+    BuildMarkers(world, scene, data);
     return scene;
 }
 

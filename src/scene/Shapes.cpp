@@ -15,4 +15,14 @@ MeshShape& AddShape(SceneObject& object, MeshShape::Kind kind, glm::vec3 size, g
     return shape;
 }
 
+MeshShape& AddZoneMark(SceneObject& zone, glm::vec3 zone_size, glm::vec4 color, std::string label) {
+    constexpr float kBedTop = 0.15f;  ///< height of the ballast's top above the ground
+    constexpr float kWidth = 4.4f;
+    constexpr float kThickness = 0.03f;
+    MeshShape& mark = AddShape(zone, MeshShape::Kind::kBox, {kWidth, kThickness, zone_size.z},
+                               color, {0.0f, kBedTop - zone.position().y, 0.0f}, std::move(label));
+    mark.casts_shadow = false;
+    return mark;
+}
+
 }  // namespace loopline

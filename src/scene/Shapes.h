@@ -14,4 +14,9 @@ class SceneObject;
 MeshShape& AddShape(SceneObject& object, MeshShape::Kind kind, glm::vec3 size, glm::vec4 color,
                     glm::vec3 offset = glm::vec3(0.0f), std::string label = {});
 
+/// Paints a stop zone onto the track bed in the colour of what it is for: a band as long as
+/// the zone and a little wider than the ballast, just above it, under the sleepers and rails.
+MeshShape& AddZoneMark(SceneObject& zone, glm::vec3 zone_size, glm::vec4 color,
+                       std::string label = {});
+
 }  // namespace loopline

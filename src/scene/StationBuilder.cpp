@@ -20,22 +20,23 @@ namespace loopline {
 
 namespace {
 
-constexpr glm::vec4 kPlatformColor{0.62f, 0.60f, 0.56f, 1.0f};
-constexpr glm::vec4 kLoadingZoneColor{0.95f, 0.95f, 0.95f, 0.25f};
-constexpr glm::vec4 kUnloadingZoneColor{0.95f, 0.55f, 0.20f, 0.25f};
-constexpr glm::vec4 kDropOffColor{0.50f, 0.48f, 0.44f, 1.0f};
+constexpr glm::vec4 kPlatformColor{0.70f, 0.68f, 0.66f, 1.0f};  // stone grey
+constexpr float kPlatformHeight = 0.4f;
+constexpr glm::vec4 kLoadingZoneColor{0.97f, 0.95f, 0.88f, 1.0f};  // boarding: every type
+constexpr glm::vec4 kDropOffColor{0.74f, 0.68f, 0.60f, 1.0f};
 constexpr glm::vec4 kSpotColor{0.90f, 0.90f, 0.80f, 1.0f};
 constexpr glm::vec4 kMoneyColor{0.30f, 0.80f, 0.30f, 1.0f};
 constexpr glm::vec4 kMoneyVipColor{0.95f, 0.78f, 0.15f, 1.0f};
-constexpr glm::vec3 kWaitingFigureSize{0.6f, 1.6f, 0.6f};
-constexpr glm::vec3 kSeatedFigureSize{0.5f, 1.0f, 0.5f};
-constexpr glm::vec3 kFlyingFigureSize{0.6f, 1.6f, 0.6f};
+// Big enough to read on a phone: a waiting figure is about as tall as a wagon.
+constexpr glm::vec3 kWaitingFigureSize{2.2f, 5.0f, 2.2f};
+constexpr glm::vec3 kSeatedFigureSize{1.1f, 2.4f, 1.1f};
+constexpr glm::vec3 kFlyingFigureSize{2.2f, 5.0f, 2.2f};
 
 /// The five figures of a slot or seat, children 0..4 in type order, all hidden.
 void AddFigures(SceneObject& holder, const std::string& suffix, glm::vec3 size) {
     for (int type = 1; type <= kPassengerTypes; ++type) {
         SceneObject& figure = holder.AddChild("Stickman_Type_" + std::to_string(type) + suffix);
-        AddShape(figure, MeshShape::Kind::kCapsule, size, PassengerColor(type),
+        AddShape(figure, MeshShape::Kind::kFigure, size, PassengerColor(type),
                  {0.0f, size.y * 0.5f, 0.0f}, std::to_string(type));
         figure.SetActive(false);
     }
@@ -58,15 +59,17 @@ PlaceController& BuildPlatform(SceneObject& station, const PlatformSettings& set
     SceneObject& platform = station.AddChild("Platform_" + std::to_string(index + 1));
     platform.SetLocalPosition(settings.position);
     const float length = static_cast<float>(MaxOf(settings.slots)) * settings.slot_spacing + 1.0f;
-    AddShape(platform, MeshShape::Kind::kBox, {2.5f, 0.3f, length}, kPlatformColor,
-             {0.0f, -0.15f, 0.0f});
+    // Raised a little off the grass, so it reads as a platform and never flickers into it.
+    AddShape(platform, MeshShape::Kind::kBox, {3.0f, kPlatformHeight, length}, kPlatformColor,
+             {0.0f, kPlatformHeight * 0.5f, 0.0f});
     auto& place = platform.AddComponent<PlaceController>();
     for (int level = 1; level <= kCapacityLevels; ++level) {
         SceneObject& layout = platform.AddChild("Capacity_Lvl_" + std::to_string(level));
         const int slots = settings.slots[static_cast<std::size_t>(level - 1)];
         for (int s = 0; s < slots; ++s) {
             SceneObject& slot = layout.AddChild("Slot_" + std::to_string(s));
-            slot.SetLocalPosition({0.0f, 0.0f, RowOffset(s, slots, settings.slot_spacing)});
+            slot.SetLocalPosition(
+                {0.0f, kPlatformHeight, RowOffset(s, slots, settings.slot_spacing)});
             AddFigures(slot, "_Spot", kWaitingFigureSize);
         }
         layout.SetActive(level == 1);
@@ -95,7 +98,7 @@ SceneObject& BuildPassenger(SceneObject& parent, int type, const FlightSettings&
     auto& flight = root.AddComponent<PasajirController_SC>();
     auto& parent_anim = root.AddComponent<Animator>();
     SceneObject& body = root.AddChild("Y_Transform");
-    AddShape(body, MeshShape::Kind::kCapsule, kFlyingFigureSize, PassengerColor(type),
+    AddShape(body, MeshShape::Kind::kFigure, kFlyingFigureSize, PassengerColor(type),
              {0.0f, kFlyingFigureSize.y * 0.5f, 0.0f}, std::to_string(type));
     auto& body_anim = body.AddComponent<Animator>();
     SceneObject& forward = root.AddChild("ForwardPosition");
@@ -122,11 +125,12 @@ SceneObject& BuildDropOffPlace(SceneObject& stop, const std::string& name, glm::
                                int spots, float spacing) {
     SceneObject& place = stop.AddChild(name);
     place.SetLocalPosition(position);
-    AddShape(place, MeshShape::Kind::kBox, {2.5f, 0.2f, static_cast<float>(spots) * spacing + 1.0f},
-             kDropOffColor, {0.0f, -0.1f, 0.0f});
+    AddShape(place, MeshShape::Kind::kBox,
+             {3.0f, kPlatformHeight, static_cast<float>(spots) * spacing + 1.0f}, kDropOffColor,
+             {0.0f, kPlatformHeight * 0.5f, 0.0f});
     for (int s = 0; s < spots; ++s) {
         SceneObject& spot = place.AddChild("Spot_" + std::to_string(s));
-        spot.SetLocalPosition({0.0f, 0.0f, RowOffset(s, spots, spacing)});
+        spot.SetLocalPosition({0.0f, kPlatformHeight, RowOffset(s, spots, spacing)});
         AddShape(spot, MeshShape::Kind::kCylinder, {0.8f, 0.05f, 0.8f}, kSpotColor);
     }
     return place;
@@ -163,8 +167,7 @@ StationParts BuildStation(World& world, const StationSettings& settings) {
                                          glm::vec3(0.0f), settings.zone_size);
     zone.SetLocalPosition(settings.zone_position);
     zone.SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
-    AddShape(zone, MeshShape::Kind::kBox, {settings.zone_size.x, 0.02f, settings.zone_size.z},
-             kLoadingZoneColor, {0.0f, 0.01f - settings.zone_size.y * 0.5f, 0.0f});
+    AddZoneMark(zone, settings.zone_size, kLoadingZoneColor);
     parts.zone = &zone;
     parts.station = &zone.AddComponent<SpotController>();
 
@@ -238,8 +241,7 @@ StopParts BuildUnloadingStop(World& world, const StopSettings& settings) {
                                          "Vigruzka_Trigger", glm::vec3(0.0f), settings.zone_size);
     zone.SetLocalPosition(settings.zone_position);
     zone.SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
-    AddShape(zone, MeshShape::Kind::kBox, {settings.zone_size.x, 0.02f, settings.zone_size.z},
-             kUnloadingZoneColor, {0.0f, 0.01f - settings.zone_size.y * 0.5f, 0.0f}, type);
+    AddZoneMark(zone, settings.zone_size, PassengerColor(settings.type), type);
     parts.zone = &zone;
 
     parts.place_1 = &BuildDropOffPlace(root, "Place_1", settings.place_1, settings.place_1_spots,

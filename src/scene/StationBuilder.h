@@ -33,7 +33,7 @@ struct PlatformSettings {
     glm::vec3 measuring_point{0.0f};
     /// Waiting slots per capacity level, each at least the one before.
     std::array<int, kCapacityLevels> slots{3, 4, 4, 5, 5, 6, 6, 7, 7, 8};
-    float slot_spacing = 1.5f;
+    float slot_spacing = 2.6f;
     /// An inactive platform is filled at load but neither spawns nor boards.
     bool active = true;
 };

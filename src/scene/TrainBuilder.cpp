@@ -23,9 +23,9 @@ namespace loopline {
 namespace {
 
 constexpr glm::vec4 kLocomotiveColor{0.80f, 0.18f, 0.16f, 1.0f};
-constexpr glm::vec4 kWagonColor{0.20f, 0.45f, 0.80f, 1.0f};
+constexpr glm::vec4 kWagonColor{0.96f, 0.89f, 0.74f, 1.0f};  // cream, apart from every type
 constexpr glm::vec4 kVipColor{0.95f, 0.75f, 0.15f, 1.0f};
-constexpr glm::vec4 kGroundColor{0.45f, 0.70f, 0.35f, 1.0f};
+constexpr glm::vec4 kGroundColor{0.56f, 0.74f, 0.34f, 1.0f};  // sunny meadow green
 
 ParticleEffect& AddEffect(SceneObject& parent, const std::string& name, float duration,
                           bool looping) {
@@ -84,8 +84,12 @@ TrainParts BuildTrain(World& world, TrackPath& path, const TrainSettings& settin
     AddShape(locomotive, MeshShape::Kind::kBox, settings.car_size, kLocomotiveColor,
              {0.0f, settings.car_size.y * 0.5f, 0.0f});
     parts.locomotive_animator = &locomotive.AddComponent<Animator>();
+    parts.locomotive_animator->look = Animator::Look::kDrive;
     parts.wheels_animator = parts.locomotive_animator;
     parts.steam = &AddEffect(locomotive, "Steam", 0.5f, true);
+    // Puffs rise from the chimney, over the front of the boiler.
+    parts.steam->object().SetLocalPosition(
+        {0.0f, settings.car_size.y + 0.8f, settings.car_size.z * 0.32f});
     parts.locomotive_effect = &AddEffect(locomotive, "UpgradeEffect", 1.0f, false);
     auto& train_controller = locomotive.AddComponent<TrainController>();
     train_controller.PC = &player;
@@ -97,6 +101,7 @@ TrainParts BuildTrain(World& world, TrackPath& path, const TrainSettings& settin
         parts.wagon_movers[k] = &AddMover(wagon, path, distance, settings.car_size);
         BuildWagonBody(wagon, settings.car_size);
         parts.wagon_animators[k] = &wagon.AddComponent<Animator>();
+        parts.wagon_animators[k]->look = Animator::Look::kRock;
         parts.wagon_effects[k] = &AddEffect(wagon, "UpgradeEffect", 1.0f, false);
         auto& vagon = wagon.AddComponent<VagonController>();
         vagon.PC = &player;
@@ -124,19 +129,20 @@ TrainParts BuildTrain(World& world, TrackPath& path, const TrainSettings& settin
     return parts;
 }
 
-Camera& BuildCamera(World& world, SceneObject& target, glm::vec3 offset, float follow_speed) {
+Camera& BuildCamera(World& world, SceneObject& target, const CameraSettings& settings) {
     SceneObject& rig = world.CreateObject("CameraRig");
     rig.SetPosition(target.position());
     auto& follow = rig.AddComponent<CamControllerSC>();
-    follow.Speed = follow_speed;
+    follow.Speed = settings.follow_speed;
     follow.ActiveTransform = &target;
     SceneObject& camera_object = rig.AddChild("Main Camera");
-    camera_object.SetLocalPosition(offset);
-    // Look from the offset back at the rig; the rotation never changes afterwards.
-    const glm::vec3 forward = glm::normalize(-offset);
+    camera_object.SetLocalPosition(settings.offset);
+    // Look from the offset at the aim near the rig; the rotation never changes afterwards.
+    const glm::vec3 forward = glm::normalize(settings.look_at - settings.offset);
     const glm::vec3 up = std::abs(forward.y) > 0.999f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     camera_object.SetLocalRotation(glm::quatLookAtLH(forward, up));
     Camera& camera = camera_object.AddComponent<Camera>();
+    camera.field_of_view = settings.field_of_view;
     // The debug screenshot: the space key, watched on the rig, captures this camera's picture.
     camera_object.AddComponent<ScreenshotHandler>();
     rig.AddComponent<GameHandler>();
@@ -147,7 +153,8 @@ SceneObject& BuildGround(World& world, glm::vec3 center, glm::vec2 size) {
     SceneObject& ground = world.CreateObject("Ground");
     ground.SetPosition(center - glm::vec3(0.0f, 0.5f, 0.0f));
     ground.AddComponent<BoxCollider>(glm::vec3(size.x, 1.0f, size.y));
-    AddShape(ground, MeshShape::Kind::kBox, {size.x, 1.0f, size.y}, kGroundColor);
+    AddShape(ground, MeshShape::Kind::kGround, {size.x, 1.0f, size.y}, kGroundColor).casts_shadow =
+        false;
     return ground;
 }
 

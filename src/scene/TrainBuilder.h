@@ -61,11 +61,18 @@ TrackPath& BuildTrackPath(World& world, std::vector<glm::vec3> control_points,
 /// 6 start hidden: the wagon ladder shows them.
 TrainParts BuildTrain(World& world, TrackPath& path, const TrainSettings& settings = {});
 
+/// Where the camera sits and looks, from the object it follows.
+struct CameraSettings {
+    glm::vec3 offset{0.0f, 70.0f, -45.0f};
+    glm::vec3 look_at{0.0f};  ///< the aim, relative to the followed object
+    float follow_speed = 0.1f;
+    float field_of_view = 60.0f;  ///< vertical, degrees
+};
+
 /// A camera rig that follows `target` (CamControllerSC on the rig, the Camera on its child at a
-/// fixed offset looking down at the rig, with the debug screenshot's handler; the rig watches the
-/// space key). Returns the camera; its object is "Main Camera".
-Camera& BuildCamera(World& world, SceneObject& target, glm::vec3 offset = {0.0f, 70.0f, -45.0f},
-                    float follow_speed = 0.1f);
+/// fixed offset looking at a fixed point near the rig, with the debug screenshot's handler; the
+/// rig watches the space key). Returns the camera; its object is "Main Camera".
+Camera& BuildCamera(World& world, SceneObject& target, const CameraSettings& settings = {});
 
 /// A large flat static collider under the track, so that a press anywhere on the view hits
 /// something and drives the train.

@@ -42,7 +42,9 @@ void PlayerController::PressDispatch() {
             if (shake != nullptr) shake->SetBool("Active", true);
             return;
         }
-        // The purchase point does its work before the wallet is debited.
+        // The purchase point does its work before the wallet is debited; its key and the debit
+        // are saved together, so a kill between them never gives the purchase for free.
+        const PreferenceStore::Group purchase(world().store());
         if (tag == "NewSpotOpen") {
             auto* station = target.GetComponent<OpenStationContoller>();
             if (station == nullptr) return;

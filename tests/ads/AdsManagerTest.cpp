@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "game/GameFixture.h"
+#include "support/GameFixture.h"
 
 namespace loopline {
 namespace {
 
-using game_testing::GameScene;
+using testing::GameScene;
 using Lines = std::vector<std::string>;
 
 constexpr int kTicksPerSecond = 50;
@@ -251,7 +251,7 @@ TEST(AdsManagerTest, ARewardedAdvertWatchedToItsEndRestartsThePacingWithFortySec
 
 TEST(AdsManagerTest, AdvertHooksReleaseTheThrottleAndShowTheMessagePanel) {
     AdsScene s;
-    s.world.input().PointerPress(game_testing::kGameViewPoint);
+    s.world.input().PointerPress(testing::kGameViewPoint);
     s.Ticks(5);
     ASSERT_TRUE(s.player().moove_bool());
     s.game().ReklamaStart();

@@ -57,10 +57,8 @@ bool Shown(Simulator& sim, const char* name) {
     return object != nullptr && object->active_in_hierarchy();
 }
 
-/// The menu opens only once the whole train has left the shop zone, so at the second stop.
 void ReachShop(Simulator& sim) {
     Accept(sim);
-    Must(sim.StopIn("Shop"));
     Must(sim.StopIn("Shop"));
     sim.Wait(0.5);
     ASSERT_TRUE(Shown(sim, "UpgradeMenu"));

@@ -1,3 +1,5 @@
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "app/Autoplay.h"
@@ -5,9 +7,13 @@
 #include "app/Simulator.h"
 #include "app/StateDump.h"
 #include "game/GameController.h"
+#include "passengers/PasajirController_SC.h"
 #include "platform/Camera.h"
+#include "platform/Collider.h"
 #include "platform/SceneObject.h"
+#include "platform/TrackPath.h"
 #include "platform/World.h"
+#include "scene/StationBuilder.h"
 #include "support/StoreFiles.h"
 
 namespace loopline {
@@ -82,18 +88,137 @@ TEST(Simulator, TheTutorialRunsToItsEnd) {
                      "click AgreementOn\nwait 1.5\n"
                      "stop-in Zagruzka_1\nwait 3\n"
                      "stop-in Vigruzka_Trigger_Type_1\nwait 3\n"
-                     // The shop opens only after the whole train has once left it.
-                     "stop-in Shop\nstop-in Shop\nwait 0.5\n");
+                     "stop-in Shop\nwait 0.5\n");
     EXPECT_TRUE(dump["ui"]["upgrade_menu"]);
     EXPECT_TRUE(dump["ui"]["blocker"]);
     EXPECT_TRUE(dump["ui"]["hint_stages"][3]);
     EXPECT_TRUE(dump["prefs"].contains("Obuch"));
     EXPECT_GE(dump["money"], 100.0);
     json bought = Play(*sim, "click BuyButton_Obuch\nclick CloseUpgradeMenu\n");
+    EXPECT_EQ(bought["interstitial_requests"], dump["interstitial_requests"].get<int>() + 1)
+        << "closing the menu, past the guide's menu step";
     EXPECT_EQ(bought["levels"]["capacity"], 2);
     EXPECT_FALSE(bought["ui"]["blocker"]);
     EXPECT_FALSE(bought["ui"]["upgrade_menu"]);
     EXPECT_EQ(bought["prefs"]["capacity_lvl"], 2);
+}
+
+/// A data folder whose player has accepted the consent and finished the guide, with these keys.
+std::string ReturningPlayer(const std::string& name,
+                            const std::vector<std::pair<std::string, int>>& keys = {}) {
+    const std::string dir = DataDir(name);
+    auto first = Start(dir);
+    first->world().store().SetInt("ConsentAccept", 1);
+    first->world().store().SetInt("Obuch", 1);
+    for (const auto& [key, value] : keys)
+        first->world().store().SetInt(key, value);
+    return dir;
+}
+
+// The train starts in the depot, the shop, so the guide's way from there (board, carry, shop)
+// is the loop's order: no step has the train pass the place of a later one.
+TEST(Simulator, FromTheDepotTheGuidesStepsComeInTheLoopsOrderAndTheFirstShopStopOpensTheMenu) {
+    auto direct = Start(DataDir("depot_direct"));
+    const json at_depot = Play(*direct, "click AgreementOn\nwait 1.5\n");
+    const json shop_direct = Play(*direct, "stop-in Shop\nwait 0.5\n");
+    EXPECT_TRUE(shop_direct["ui"]["upgrade_menu"]) << "the first stop in the shop";
+
+    auto guided = Start(DataDir("depot_guided"));
+    Play(*guided, "click AgreementOn\nwait 1.5\n");
+    const struct {
+        const char* script;
+        json stages;
+    } steps[] = {
+        {"stop-in Zagruzka_1\nwait 3\n", json::array({false, true, false, false})},
+        {"stop-in Vigruzka_Trigger_Type_1\nwait 3\n", json::array({false, false, true, false})},
+        {"stop-in Shop\nwait 0.5\n", json::array({false, false, false, true})},
+    };
+    json dump;
+    for (const auto& step : steps) {
+        dump = Play(*guided, step.script);
+        EXPECT_EQ(dump["ui"]["hint_stages"], step.stages) << step.script;
+    }
+    EXPECT_TRUE(dump["ui"]["upgrade_menu"]);
+    EXPECT_GT(dump["money"], 100.0) << "the fares and the top-up";
+    // Both reached the shop on the same pass: station and stop lie between depot and shop.
+    const double start = at_depot["train"]["distance"];
+    EXPECT_NEAR(dump["train"]["distance"].get<double>() - start,
+                shop_direct["train"]["distance"].get<double>() - start, 60.0);
+}
+
+// The depot holds the longest train, so its last wagon leaves the shop zone on the way out and
+// the first arrival opens the menu for every train length.
+TEST(Simulator, TheFirstArrivalAtTheShopOpensTheMenuForEveryTrainLength) {
+    for (const int wagon_level : {1, 3, 5, 10}) {
+        auto sim = Start(
+            ReturningPlayer("shop_" + std::to_string(wagon_level), {{"wagon_lvl", wagon_level}}));
+        const json start = Play(*sim, "wait 1.5\n");
+        EXPECT_TRUE(start["train"]["standing"]);
+        EXPECT_FALSE(start["ui"]["upgrade_menu"]) << "standing in the depot at start-up";
+        const json shop = Play(*sim, "stop-in Shop\nwait 0.5\n");
+        EXPECT_TRUE(shop["ui"]["upgrade_menu"]) << "wagon level " << wagon_level;
+    }
+}
+
+/// The drop-off place of every passenger let off so far, by the flying copy's object id.
+void CollectDropOffs(const SceneObject& object, std::map<std::uint64_t, std::string>& places) {
+    if (const auto* flight = object.GetComponent<PasajirController_SC>())
+        if (!flight->Pogruzka && flight->EndPosition != nullptr && object.active_in_hierarchy())
+            places[object.id()] = flight->EndPosition->parent()->name();
+    for (std::size_t i = 0; i < object.child_count(); ++i)
+        CollectDropOffs(*object.child(i), places);
+}
+
+// A stop's two drop-off places lie one towards each end of its zone, so a standing train lets
+// its front wagons off at one and its rear wagons at the other.
+TEST(Simulator, AStandingTrainLetsItsPassengersOffAtBothDropOffPlaces) {
+    auto sim = Start(ReturningPlayer("drop_off", {{"wagon_lvl", 5}}));
+    const json boarded = Play(*sim, "wait 1.5\nstop-in Zagruzka_1\nwait 3\n");
+    int wagons = 0;
+    for (const json& wagon : boarded["train"]["wagons"]) {
+        if (!wagon["active"]) continue;
+        ++wagons;
+        EXPECT_NE(wagon["seats"][0], 0) << "every wagon carries someone to let off";
+    }
+    ASSERT_EQ(wagons, 6);
+    ASSERT_EQ(Play(*sim, "stop-in Vigruzka_Trigger_Type_1\n")["train"]["standing"], true);
+    std::map<std::uint64_t, std::string> places;
+    for (int step = 0; step < 30; ++step) {
+        sim->Wait(0.1);
+        for (const auto& root : sim->world().roots())
+            CollectDropOffs(*root, places);
+    }
+    std::map<std::string, int> per_place;
+    for (const auto& [id, place] : places)
+        ++per_place[place];
+    EXPECT_EQ(static_cast<int>(places.size()), SeatedOfType(boarded, 1));
+    EXPECT_GT(per_place["Place_1"], 0);
+    EXPECT_GT(per_place["Place_2"], 0);
+}
+
+// At every stop some stretch of the track in the zone lies nearer each drop-off place, so where
+// the wagons stand decides the place; no stop sends every passenger to one of them.
+TEST(Simulator, EveryStopHasTrackInItsZoneNearerEachDropOffPlace) {
+    auto sim = Start("");
+    const TrackPath& track = *sim->scene().track;
+    ASSERT_EQ(sim->scene().stops.size(), 5u);
+    for (const StopParts& stop : sim->scene().stops) {
+        const SceneObject& zone = *stop.zone;
+        const glm::vec3 half = zone.GetComponent<BoxCollider>()->size * 0.5f;
+        int nearer_1 = 0;
+        int nearer_2 = 0;
+        for (float d = 0.0f; d < track.length(); d += 0.5f) {
+            const glm::vec3 point = track.PointAtDistance(d);
+            const glm::vec3 local = glm::inverse(zone.rotation()) * (point - zone.position());
+            if (std::abs(local.x) > half.x || std::abs(local.z) > half.z) continue;
+            const float d1 = glm::distance(point, stop.place_1->position());
+            const float d2 = glm::distance(point, stop.place_2->position());
+            nearer_1 += d1 < d2 - 1.0f;
+            nearer_2 += d2 < d1 - 1.0f;
+        }
+        EXPECT_GT(nearer_1, 20) << zone.name();
+        EXPECT_GT(nearer_2, 20) << zone.name();
+    }
 }
 
 TEST(Simulator, ARestartRestoresEveryPurchase) {
@@ -106,6 +231,9 @@ TEST(Simulator, ARestartRestoresEveryPurchase) {
         sim->world().store().SetInt("Obuch", 1);
     }
     auto sim = Start(dir);
+    const json for_sale = DumpState(sim->world(), sim->scene());
+    for (const json& point : for_sale["purchase_points"])
+        EXPECT_TRUE(point.at("marker")) << point["name"] << ": for sale, its marker shows";
     json bought = Play(*sim,
                        "wait 1.5\n"
                        "stop-in BuyNewRailTrigger_1\ntap BuyNewRailTriggerPanel_1\n"
@@ -115,6 +243,9 @@ TEST(Simulator, ARestartRestoresEveryPurchase) {
     EXPECT_EQ(bought["prefs"]["Povorot1"], 1);
     EXPECT_EQ(bought["prefs"]["OpenSpot1"], 1);
     EXPECT_EQ(bought["money"], 5000.0 - 600 - 400);
+    // A bought point takes its marker with it.
+    for (const json& point : bought["purchase_points"])
+        EXPECT_EQ(point.at("marker"), !point["bought"]) << point["name"];
     sim.reset();
 
     auto restarted = Start(dir, 99);
@@ -122,10 +253,12 @@ TEST(Simulator, ARestartRestoresEveryPurchase) {
     EXPECT_TRUE(restored["junctions"][0]["bought"]);
     EXPECT_FALSE(restored["junctions"][1]["bought"]);
     EXPECT_EQ(restored["money"], 4000.0);
-    for (const json& point : restored["purchase_points"])
+    for (const json& point : restored["purchase_points"]) {
         EXPECT_EQ(point["bought"],
                   point["name"] == "NewSpotOpen_1" || point["name"] == "BuyNewRailTrigger_1")
             << point["name"];
+        EXPECT_EQ(point.at("marker"), !point["bought"]) << point["name"] << ": restored, no marker";
+    }
     EXPECT_TRUE(restored["stations"][1]["open"]);
     // One junction open: every platform draws from types 1 and 2.
     EXPECT_EQ(restored["stations"][0]["platforms"][0]["PlatformCount"], 2);

@@ -74,12 +74,12 @@ class WindowScriptTest : public testing::Test {
     LoadedScene scene_;
 };
 
-TEST_F(WindowScriptTest, BusyFramesStillStopInTheShopTwiceAndTheMenuOpens) {
-    // The second stop drives a whole lap, across the loop's end where the distance starts
-    // again from 0.
-    ASSERT_EQ(Play("wait 1.5\nstop-in Shop\nstop-in Shop\nwait 0.5\n"), 0);
-    // The first stop comes after half a minute; the second after one more lap.
-    EXPECT_GT(world_->clock().seconds(), 70.0);
+TEST_F(WindowScriptTest, BusyFramesStillDriveALapToTheShopAndTheMenuOpens) {
+    // The train starts standing in the shop, the depot, so the stop drives a whole lap, across
+    // the loop's end where the distance starts again from 0.
+    ASSERT_EQ(Play("wait 1.5\nstop-in Shop\nwait 0.5\n"), 0);
+    // The lap takes about 50 s; a stop that stayed in the depot would end at once.
+    EXPECT_GT(world_->clock().seconds(), 40.0);
     EXPECT_EQ(player().RealSpeed, -player().MinSpeed);
     ASSERT_NE(scene_.game->UpgradeMenu, nullptr);
     EXPECT_TRUE(scene_.game->UpgradeMenu->active_self());

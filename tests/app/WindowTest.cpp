@@ -4,15 +4,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <nlohmann/json.hpp>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
@@ -98,6 +102,19 @@ bool SignalGreen(int r, int g, int b) {
     return g > 150 && r < 80 && b < 120;
 }
 
+// Grass, lit or shaded: green above both red and blue.
+bool Grass(int r, int g, int b) {
+    return g > r + 10 && g > b + 10;
+}
+// Passenger type 1's orange and type 2's sky blue, lit or shaded; nothing else near the
+// platforms has either hue.
+bool TypeOneOrange(int r, int g, int b) {
+    return r > 120 && r > g + 40 && g > b + 40 && b < 90;
+}
+bool TypeTwoSkyBlue(int r, int g, int b) {
+    return b > 120 && b > r + 50 && g > r + 25 && b > g + 5;
+}
+
 constexpr Region kWholeView{0.0f, 0.0f, 1.0f, 1.0f};
 /// The middle of the view, where the camera keeps the locomotive.
 constexpr Region kTrainBand{0.1f, 0.3f, 0.9f, 0.7f};
@@ -180,6 +197,51 @@ bool IsWindowShot(const Picture& picture) {
     return picture.width == 540 && picture.height == 960;
 }
 
+/// The locomotive's red pixels: their centre, and the direction of their long axis in degrees
+/// (0 is across to the right, 90 is down the picture; a line, so modulo 180).
+struct Blob {
+    int count = 0;
+    double x = 0.0, y = 0.0;
+    double axis_degrees = 0.0;
+};
+
+Blob FindBlob(const Picture& picture, const std::function<bool(int, int, int)>& test) {
+    Blob blob;
+    double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const unsigned char* p = picture.At(x, y);
+            if (!test(p[0], p[1], p[2])) continue;
+            ++blob.count;
+            sx += x;
+            sy += y;
+            sxx += double(x) * x;
+            syy += double(y) * y;
+            sxy += double(x) * y;
+        }
+    if (blob.count == 0) return blob;
+    blob.x = sx / blob.count;
+    blob.y = sy / blob.count;
+    const double cxx = sxx / blob.count - blob.x * blob.x;
+    const double cyy = syy / blob.count - blob.y * blob.y;
+    const double cxy = sxy / blob.count - blob.x * blob.y;
+    blob.axis_degrees = 0.5 * std::atan2(2.0 * cxy, cxx - cyy) * 180.0 / 3.14159265358979;
+    return blob;
+}
+
+/// Difference of two line directions in degrees, 0 to 90.
+double LineAngleBetween(double a, double b) {
+    double d = std::fmod(std::abs(a - b), 180.0);
+    return d > 90.0 ? 180.0 - d : d;
+}
+
+int DistinctColours(const Picture& picture) {
+    std::set<int> colours;
+    for (std::size_t i = 0; i + 2 < picture.rgb.size(); i += 3)
+        colours.insert(picture.rgb[i] << 16 | picture.rgb[i + 1] << 8 | picture.rgb[i + 2]);
+    return static_cast<int>(colours.size());
+}
+
 double MeanBrightness(const Picture& picture, Region region) {
     double total = 0.0;
     int count = 0;
@@ -221,6 +283,48 @@ TEST_F(WindowTest, ConsentScreenBeforeAcceptanceThenTheTrainOnTheTrack) {
     EXPECT_GT(MeanDifference(accepted, driving, kWholeView), 2.0);
 }
 
+// The consent buttons' green; nothing else on the loading screen is green.
+bool ButtonGreen(int r, int g, int b) {
+    return g > 150 && r < 120 && b < 130;
+}
+// Light text or dots on the dark screen.
+bool Light(int r, int g, int b) {
+    return r > 150 && g > 150 && b > 150;
+}
+
+TEST_F(WindowTest, TheLoadingAnimationShowsAloneAndItsSecondTakesNoClick) {
+    ASSERT_EQ(Play("wait 0.5\n"
+                   "capture " +
+                   Path("consent.png") +
+                   "\n"
+                   "click AgreementOn\n"
+                   "wait 0.4\n"
+                   "capture " +
+                   Path("loading.png") +
+                   "\n"
+                   "click AgreementOn\n"
+                   "click PrivacyPolicy\n"
+                   "dump " +
+                   Path("dump.json") + "\n"),
+              0);
+    const Picture consent = Shot("consent.png");
+    const Picture loading = Shot("loading.png");
+    ASSERT_TRUE(IsWindowShot(consent) && IsWindowShot(loading));
+    // The consent sentence, left of where the spinner turns.
+    constexpr Region kSentenceStart{0.1f, 0.57f, 0.38f, 0.64f};
+    EXPECT_GT(CountPixels(consent, kWholeView, ButtonGreen), 5000) << "ACCEPT, PRIVACY POLICY";
+    EXPECT_GT(CountPixels(consent, kSentenceStart, Light), 50);
+    EXPECT_EQ(CountPixels(loading, kWholeView, ButtonGreen), 0) << "no consent button drawn";
+    EXPECT_EQ(CountPixels(loading, kSentenceStart, Light), 0) << "no consent sentence";
+    // The spinner turns where the sentence was.
+    EXPECT_GT(CountPixels(loading, {0.38f, 0.55f, 0.62f, 0.7f}, Light), 20);
+    // Only the acceptance ticked, and the privacy page did not open.
+    const auto dump = nlohmann::json::parse(std::ifstream(Path("dump.json")));
+    EXPECT_EQ(dump["haptics"]["ticks"], 1);
+    EXPECT_TRUE(dump["urls_opened"].empty());
+    EXPECT_FALSE(dump["ui"]["consent"]);
+}
+
 TEST_F(WindowTest, SpaceSavesTheCameraPicture) {
     ASSERT_EQ(Play("click AgreementOn\n"
                    "wait 1.5\n"
@@ -232,6 +336,8 @@ TEST_F(WindowTest, SpaceSavesTheCameraPicture) {
     EXPECT_EQ(camera.width, 1024);
     EXPECT_EQ(camera.height, 768);
     EXPECT_GT(CountPixels(camera, kWholeView, LocomotiveRed), 400);
+    // Light, shadow, haze and smoothed edges: a picture, not a handful of flat fills.
+    EXPECT_GE(DistinctColours(camera), 400);
     EXPECT_NE(log_.find("Saved CameraScreenshot.png"), std::string::npos) << log_;
 }
 
@@ -241,9 +347,7 @@ TEST_F(WindowTest, UpgradeMenuOpensInTheShopZone) {
                    "capture " +
                    Path("before.png") +
                    "\n"
-                   // The menu waits until the whole train has once left the shop zone,
-                   // so it opens at the second stop.
-                   "stop-in Shop\n"
+                   // From the depot round the loop: the first stop in the shop opens it.
                    "stop-in Shop\n"
                    "wait 0.5\n"
                    "capture " +
@@ -286,20 +390,20 @@ TEST_F(WindowTest, AFareFliesToTheCounterAndChangesIt) {
     const Picture paid = Shot("paid.png");
     ASSERT_TRUE(IsWindowShot(boarded) && IsWindowShot(paid));
     // Between the counter and the train, above the bursts at the stop, coins are on their way
-    // up: nothing else up there is gold.
-    constexpr Region kWayUp{0.0f, 0.1f, 1.0f, 0.38f};
+    // up; what else is gold up there (a stop's painted zone) is there before and after too.
+    constexpr Region kWayUp{0.0f, 0.1f, 1.0f, 0.3f};
     int flying = 0;
     for (int i = 0; i < 4; ++i) {
         const Picture fare = Shot("fare" + std::to_string(i) + ".png");
         ASSERT_TRUE(IsWindowShot(fare));
         flying += CountPixels(fare, kWayUp, FareGold);
     }
-    EXPECT_LT(CountPixels(boarded, kWayUp, FareGold), 20);
-    EXPECT_GT(flying, 400);
+    const int still = CountPixels(boarded, kWayUp, FareGold);
+    EXPECT_GT(flying, 4 * still + 400);
     // Once they have landed the counter shows the new balance, and the way up is clear again.
     constexpr Region kCounterDigits{0.45f, 0.03f, 0.68f, 0.085f};
     EXPECT_GT(MeanDifference(boarded, paid, kCounterDigits), 4.0);
-    EXPECT_LT(CountPixels(paid, kWayUp, FareGold), 20);
+    EXPECT_LT(CountPixels(paid, kWayUp, FareGold), still + 40);
 }
 
 /// Plays from the junction's purchase zone on to the junction, buying it on the way or not.
@@ -329,6 +433,140 @@ TEST_F(WindowTest, BoughtJunctionShowsItsGreenLight) {
     const Picture bought = Shot("bought.png");
     ASSERT_TRUE(IsWindowShot(bought));
     EXPECT_GE(CountPixels(bought, kScene, SignalGreen), 6);
+}
+
+// The notice's deep red, over the grass of the bottom corner.
+bool NoticeRed(int r, int g, int b) {
+    return r > 110 && g < 70 && b < 70;
+}
+
+TEST_F(WindowTest, AWriteTheStoreCannotTakeShowsTheProgressNotSavedNotice) {
+    constexpr Region kCorner{0.6f, 0.94f, 1.0f, 1.0f};
+    SeedStore({{"Sound", 1}});
+    // Another program holds the store's write lock for the whole run: accepting the consent
+    // is a write that cannot land.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_ / "prefs.sqlite3").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const int locked_exit =
+        Play("click AgreementOn\nwait 1.5\ncapture " + Path("locked.png") + "\n");
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_EQ(locked_exit, 0);
+    // Nothing was saved, so the next start asks for consent again; once it lands, no notice.
+    ASSERT_EQ(Play("wait 0.5\ncapture " + Path("again.png") +
+                   "\nclick AgreementOn\nwait 1.5\ncapture " + Path("saved.png") + "\n"),
+              0);
+    const Picture locked = Shot("locked.png");
+    const Picture again = Shot("again.png");
+    const Picture saved = Shot("saved.png");
+    ASSERT_TRUE(IsWindowShot(locked) && IsWindowShot(again) && IsWindowShot(saved));
+    EXPECT_GT(CountPixels(locked, kCorner, NoticeRed), 500);
+    EXPECT_LT(MeanBrightness(again, kWholeView), 60.0);  // the consent screen
+    EXPECT_LT(CountPixels(saved, kCorner, NoticeRed), 20);
+}
+
+/// Mean brightness of the grass in a strip `width` pixels wide beside the blob's rows, to its
+/// right (`side` 1) or left (-1); the strip starts `gap` pixels off the blob's edge.
+double GrassBeside(const Picture& picture, const std::function<bool(int, int, int)>& test, int side,
+                   int gap, int width) {
+    double total = 0.0;
+    int count = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        int lo = picture.width, hi = -1;
+        for (int x = 0; x < picture.width; ++x) {
+            const unsigned char* p = picture.At(x, y);
+            if (test(p[0], p[1], p[2])) {
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+            }
+        }
+        if (hi < 0) continue;
+        for (int k = gap; k < gap + width; ++k) {
+            const int x = side > 0 ? hi + k : lo - k;
+            if (x < 0 || x >= picture.width) continue;
+            const unsigned char* p = picture.At(x, y);
+            if (!Grass(p[0], p[1], p[2])) continue;
+            total += (p[0] + p[1] + p[2]) / 3.0;
+            ++count;
+        }
+    }
+    return count == 0 ? -1.0 : total / count;
+}
+
+TEST_F(WindowTest, TheTrainCastsAShadowAwayFromTheSun) {
+    SeedStore({{"ConsentAccept", 1}, {"Obuch", 1}});
+    ASSERT_EQ(Play("wait 1.5\n"
+                   "capture " +
+                   Path("standing.png") + "\n"),
+              0);
+    const Picture standing = Shot("standing.png");
+    ASSERT_TRUE(IsWindowShot(standing));
+    ASSERT_GT(CountPixels(standing, kWholeView, LocomotiveRed), 400);
+    // The sun stands behind the camera's left: the locomotive's shadow falls on the grass to
+    // its right in the picture, which is darker than the grass on its lit left and than open
+    // grass away from the track.
+    const double shaded = GrassBeside(standing, LocomotiveRed, 1, 2, 6);
+    const double lit = GrassBeside(standing, LocomotiveRed, -1, 4, 6);
+    double open_total = 0.0;
+    int open_count = 0;
+    CountPixels(standing, {0.02f, 0.45f, 0.2f, 0.6f}, [&](int r, int g, int b) {
+        if (Grass(r, g, b)) {
+            open_total += (r + g + b) / 3.0;
+            ++open_count;
+        }
+        return false;
+    });
+    ASSERT_GT(open_count, 100);
+    ASSERT_GT(shaded, 0.0);
+    const double open = open_total / open_count;
+    EXPECT_LT(shaded, 0.8 * open) << "shaded " << shaded << ", open " << open;
+    EXPECT_LT(shaded, 0.8 * lit) << "shaded " << shaded << ", lit " << lit;
+}
+
+TEST_F(WindowTest, TheLocomotiveKeepsToTheRailsWhileItDrives) {
+    SeedStore({{"ConsentAccept", 1}, {"Obuch", 1}});
+    std::string script = "wait 1.5\npress\nwait 1\n";
+    for (int k = 0; k < 6; ++k)
+        script += "wait 0.13\ncapture " + Path("drive" + std::to_string(k) + ".png") + "\n";
+    script += "release\n";
+    ASSERT_EQ(Play(script), 0);
+    // On the straight, the wagons behind the locomotive lie along the rails, so their long axis
+    // is the rails' direction in the picture; the locomotive's own long axis lies along it too
+    // and holds still from frame to frame, with no swing.
+    double lowest = 180.0, highest = -180.0;
+    for (int k = 0; k < 6; ++k) {
+        const Picture shot = Shot("drive" + std::to_string(k) + ".png");
+        ASSERT_TRUE(IsWindowShot(shot));
+        const Blob locomotive = FindBlob(shot, LocomotiveRed);
+        ASSERT_GT(locomotive.count, 400) << k;
+        const Blob wagons = FindBlob(shot, [](int r, int g, int b) {
+            return r > 170 && g > 150 && b > 100 && r > b + 40 && r >= g;  // the cream wagons
+        });
+        ASSERT_GT(wagons.count, 400) << k;
+        const double rails = wagons.axis_degrees;
+        EXPECT_LT(LineAngleBetween(locomotive.axis_degrees, rails), 3.0)
+            << "frame " << k << ": locomotive " << locomotive.axis_degrees << ", rails " << rails;
+        lowest = std::min(lowest, locomotive.axis_degrees);
+        highest = std::max(highest, locomotive.axis_degrees);
+    }
+    EXPECT_LT(highest - lowest, 2.0) << "the locomotive turned across the rails";
+}
+
+TEST_F(WindowTest, WaitingPassengersOfTwoTypesShowTwoColours) {
+    // With the first junction bought, station 1 spawns types 1 and 2; at capacity level 5 its
+    // two platforms hold ten.
+    SeedStore({{"ConsentAccept", 1}, {"Obuch", 1}, {"Povorot1", 1}, {"capacity_lvl", 4}});
+    // Captured as the train comes to a stand in the loading zone, before many have boarded.
+    ASSERT_EQ(Play("wait 16\n"
+                   "stop-in Zagruzka_1\n"
+                   "capture " +
+                   Path("waiting.png") + "\n"),
+              0);
+    const Picture waiting = Shot("waiting.png");
+    ASSERT_TRUE(IsWindowShot(waiting));
+    EXPECT_GT(CountPixels(waiting, kWholeView, TypeOneOrange), 60);
+    EXPECT_GT(CountPixels(waiting, kWholeView, TypeTwoSkyBlue), 60);
 }
 
 }  // namespace

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "game/GameFixture.h"
 #include "platform/Animator.h"
 #include "platform/SqlitePreferenceStore.h"
+#include "support/GameFixture.h"
 #include "support/StoreFiles.h"
 
 namespace loopline {
 namespace {
 
-using game_testing::GameScene;
+using testing::GameScene;
 
 TEST(RestartTest, BalanceSettingsAndConsentComeBackFromTheStoreFile) {
     const std::string file = StoreFile("restart");

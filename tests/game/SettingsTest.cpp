@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "game/GameFixture.h"
+#include "support/GameFixture.h"
 
 namespace loopline {
 namespace {
 
-using game_testing::GameScene;
+using testing::GameScene;
 
 struct SignalCase {
     const char* operation;
@@ -95,11 +95,11 @@ TEST(SettingsTest, AHoldOfOnePointOneSecondsGivesFiveTicksAndTheReleaseEndsThem)
         s.store().SetInt("Obuch", 1);
         s.StartAndAccept();
         const int ticks = s.world.haptics().ticks();
-        s.world.input().PointerPress(game_testing::kGameViewPoint);
+        s.world.input().PointerPress(testing::kGameViewPoint);
         s.Ticks(55);  // 1.1 s
         EXPECT_TRUE(s.player().moove_bool()) << "the press drives";
         EXPECT_EQ(s.world.haptics().ticks() - ticks, vibration == 1 ? 5 : 0) << vibration;
-        s.world.input().PointerRelease(game_testing::kGameViewPoint);
+        s.world.input().PointerRelease(testing::kGameViewPoint);
         s.Ticks(50);
         EXPECT_EQ(s.world.haptics().ticks() - ticks, vibration == 1 ? 5 : 0) << vibration;
     }
@@ -108,7 +108,7 @@ TEST(SettingsTest, AHoldOfOnePointOneSecondsGivesFiveTicksAndTheReleaseEndsThem)
 TEST(SettingsTest, PressesUnderTheLoadingScreenNeverReachTheTrain) {
     GameScene s;
     s.Start();
-    s.world.input().PointerPress(game_testing::kGameViewPoint);
+    s.world.input().PointerPress(testing::kGameViewPoint);
     s.Ticks(20);
     EXPECT_FALSE(s.player().moove_bool());
     EXPECT_EQ(s.world.haptics().ticks(), 0);

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "game/GameFixture.h"
 #include "platform/Animator.h"
+#include "support/GameFixture.h"
 
 namespace loopline {
 namespace {
 
-using game_testing::GameScene;
+using testing::GameScene;
 
 constexpr int kOneSecond = 50;  // ticks
 
@@ -60,6 +60,46 @@ TEST(StartupTest, ReturningPlayerSeesTheLoadingAnimationForOneSecondAndTheAdvert
     // The guide is over: no hint, no guide button, the menu's capacity card as the scene has it.
     EXPECT_FALSE(s.ui.hint->active_self());
     EXPECT_FALSE(s.ui.guide_button->active_self());
+}
+
+/// Whether the consent controls are on screen, and so clickable.
+bool ConsentShown(const GameScene& s) {
+    return s.world.Find("AgreementOn")->active_in_hierarchy();
+}
+
+// While the loading animation plays, the consent controls are gone: a click there in that second
+// would rewrite the consent and tick before the game has loaded.
+TEST(StartupTest, WhileTheLoadingAnimationPlaysOnlyTheLoadingLookShowsAndTakesNoClick) {
+    for (const bool returning : {true, false}) {
+        GameScene s;
+        if (returning) s.store().SetInt("ConsentAccept", 1);
+        s.Start();
+        if (!returning) {
+            EXPECT_TRUE(ConsentShown(s)) << "the consent screen";
+            ASSERT_TRUE(s.Click("AgreementOn"));
+        }
+        const int ticks = s.world.haptics().ticks();
+        const int writes = s.memory_store().write_count();
+        s.Ticks(kOneSecond / 2);
+        ASSERT_TRUE(s.loading_screen_up()) << returning;
+        ASSERT_TRUE(Active(s)) << returning;
+        for (const char* name : {"ConsentText", "AgreementOn", "PrivacyPolicy"})
+            EXPECT_FALSE(s.world.Find(name)->active_in_hierarchy()) << returning << " " << name;
+        EXPECT_FALSE(s.world.Click(*s.world.Find("AgreementOn")->GetComponent<Button>()));
+        EXPECT_FALSE(s.world.Click(*s.world.Find("PrivacyPolicy")->GetComponent<Button>()));
+        EXPECT_EQ(s.world.haptics().ticks(), ticks) << returning;
+        EXPECT_EQ(s.memory_store().write_count(), writes) << returning << ": consent rewritten";
+        EXPECT_TRUE(s.world.device().urls_opened().empty()) << returning;
+        EXPECT_FALSE(s.game().IsRoutineRunning("LoadingAnimIE")) << returning;
+
+        // Withdrawn later, the screen is the consent screen again, with its controls.
+        s.world.RunFor(1.0);
+        ASSERT_TRUE(s.Click("SettingsOpen"));
+        ASSERT_TRUE(s.Click("AgreementOff"));
+        EXPECT_TRUE(ConsentShown(s)) << returning;
+        EXPECT_TRUE(s.Click("AgreementOn")) << returning;
+        EXPECT_FALSE(ConsentShown(s)) << returning;
+    }
 }
 
 TEST(StartupTest, ConsentStoredAsZeroOrAsAFloatKeepsTheConsentScreenUp) {
@@ -211,12 +251,30 @@ TEST(StartupTest, StartUpPreparesEveryWagonAndStationAndRestoresTheLevels) {
         ASSERT_NE(wagon.SpotsTransform, nullptr) << k;
         EXPECT_EQ(wagon.NewPlaser, wagon.SpotsTransform->child(2)) << "capacity 3, wagon " << k;
     }
-    EXPECT_TRUE(s.station.platforms[0]->object().child(2)->active_self());
-    EXPECT_FALSE(s.station.platforms[0]->object().child(0)->active_self());
+    EXPECT_TRUE(s.stations[0].platforms[0]->object().child(2)->active_self());
+    EXPECT_FALSE(s.stations[0].platforms[0]->object().child(0)->active_self());
     EXPECT_TRUE(s.train.wagons[2]->active_self());
     EXPECT_FALSE(s.train.wagons[3]->active_self());
     EXPECT_EQ(s.money_text(), "1.2K");
     EXPECT_EQ(s.player().Money, 1234.0f);
+}
+
+// Only purchases write the level, so a stored 1 or less comes from an edited store: the authored
+// layout must stay on, or the platforms would board from slots nobody sees.
+TEST(StartupTest, AStoredCapacityLevelOfOneOrLessKeepsTheAuthoredLayoutShown) {
+    for (const int stored : {1, 0, -3}) {
+        GameScene s;
+        s.store().SetInt("capacity_lvl", stored);
+        s.Start();
+        const PlaceController& place = *s.stations[0].platforms[0];
+        EXPECT_EQ(s.game().capacity_lvl, 1) << stored;
+        EXPECT_TRUE(place.object().child(0)->active_self()) << stored;
+        for (std::size_t k = 1; k < place.object().child_count(); ++k)
+            EXPECT_FALSE(place.object().child(k)->active_self()) << stored << ", layout " << k;
+        ASSERT_FALSE(place.Mob_Box.empty());
+        for (const SceneObject* slot : place.Mob_Box)
+            EXPECT_TRUE(slot->active_in_hierarchy()) << stored << ": a slot boards unseen";
+    }
 }
 
 TEST(StartupTest, TheHandPromptShowsUntilTheFirstPressAndThatPressStillDrives) {

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "game/GameFixture.h"
 #include "platform/Image.h"
 #include "platform/WorldSprite.h"
+#include "support/GameFixture.h"
 
 namespace loopline {
 namespace {
 
-using game_testing::GameScene;
+using testing::GameScene;
 
 struct ShortFormCase {
     float money;

@@ -71,8 +71,8 @@ TEST(PovorotDrive, JunctionNotBoughtKeepsTheTrainOnTheMainLine) {
     DriveWorld w;
     w.Drive(80);
     // Entering moved the locomotive onto the second copy at the zone's edge.
-    EXPECT_GT(w.LocomotiveDistance(), w.junction->Pos_5);
-    EXPECT_LT(w.LocomotiveDistance(), w.junction->Pos_5 + 40.0f);
+    EXPECT_GT(w.Distance(), w.junction->Pos_5);
+    EXPECT_LT(w.Distance(), w.junction->Pos_5 + 40.0f);
     w.Drive(400);
     EXPECT_LT(w.closest_main, 2.0f);
     EXPECT_GT(w.closest_bypass, 30.0f);
@@ -86,8 +86,8 @@ TEST(PovorotDrive, BoughtJunctionSendsTheTrainOntoTheBypassAndHoldsUntilTheLastW
     ASSERT_TRUE(w.junction->carutine_true());
 
     w.Drive(80);
-    EXPECT_GT(w.LocomotiveDistance(), w.junction->Pos_1);
-    EXPECT_LT(w.LocomotiveDistance(), w.junction->Pos_1 + 40.0f);
+    EXPECT_GT(w.Distance(), w.junction->Pos_1);
+    EXPECT_LT(w.Distance(), w.junction->Pos_1 + 40.0f);
     EXPECT_FALSE(w.junction->carutine_true());
     EXPECT_FALSE(w.junction->IsRoutineRunning("PovorotIE"));
 

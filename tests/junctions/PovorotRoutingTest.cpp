@@ -64,7 +64,7 @@ TEST_P(PovorotRouting, LocomotiveLandsOnTheTargetOfItsPositionAxisAndSide) {
 
     w.junction->EnterVoid(w.train.locomotive);
 
-    EXPECT_EQ(w.LocomotiveDistance(), w.Target(c.expected_pos));
+    EXPECT_EQ(w.Distance(), w.Target(c.expected_pos));
     EXPECT_LT(glm::distance(w.train.locomotive->position(), kTargets[c.expected_pos - 1]), 0.5f);
     // Not bought: the scene's position is used and never changed by an entry.
     EXPECT_EQ(w.junction->Polozjenie, c.polozjenie);
@@ -91,7 +91,7 @@ TEST(PovorotRouting, FirstJumpOntoTheSmallerSideIsFollowedByTheSecond) {
 
     w.junction->EnterVoid(w.train.locomotive);
 
-    EXPECT_EQ(w.LocomotiveDistance(), w.junction->Pos_2);
+    EXPECT_EQ(w.Distance(), w.junction->Pos_2);
 }
 
 struct AxisCase {
@@ -112,13 +112,13 @@ TEST_P(PovorotAxis, AxisComesFromTheSizesOfTheTwoZValues) {
     const AxisCase& c = GetParam();
     RoutingWorld w;
     w.junction->Polozjenie = true;
-    w.junction_parts.root->SetPosition(c.junction);
+    w.junction_parts->root->SetPosition(c.junction);
     w.train.locomotive->SetPosition(c.locomotive);
-    const float before = w.LocomotiveDistance();
+    const float before = w.Distance();
 
     w.junction->EnterVoid(w.train.locomotive);
 
-    EXPECT_EQ(w.LocomotiveDistance(), c.expected_pos == 0 ? before : w.Target(c.expected_pos));
+    EXPECT_EQ(w.Distance(), c.expected_pos == 0 ? before : w.Target(c.expected_pos));
 }
 
 // Pos_1 would be the z-axis answer and Pos_3 the x-axis one for a locomotive on the greater
@@ -140,13 +140,13 @@ TEST(PovorotRouting, WagonEnteringChangesNothing) {
     w.Ticks(1);
     ASSERT_TRUE(w.junction->carutine_true());
     w.PlaceLocomotive(w.DistanceAt(kEntryPoint));
-    const float locomotive = w.LocomotiveDistance();
+    const float locomotive = w.Distance();
     const float wagon = w.train.wagon_movers[0]->DistanceTravelled;
     const glm::vec3 wagon_position = w.train.wagons[0]->position();
 
     w.junction->EnterVoid(w.train.wagons[0]);
 
-    EXPECT_EQ(w.LocomotiveDistance(), locomotive);
+    EXPECT_EQ(w.Distance(), locomotive);
     EXPECT_EQ(w.train.wagon_movers[0]->DistanceTravelled, wagon);
     EXPECT_EQ(w.train.wagons[0]->position(), wagon_position);
     // The switch is not held for a wagon.

@@ -21,18 +21,18 @@ struct TimerWorld : JunctionWorld {
 TEST(PovorotTimer, PurchaseOpensTheJunctionAndTheFirstSwitchingComesOneDelayLater) {
     TimerWorld w;
     ASSERT_FALSE(w.ShowsGreen());
-    ASSERT_FALSE(w.junction_parts.tap_target->enabled());
+    ASSERT_FALSE(w.junction_parts->tap_target->enabled());
 
     w.junction->Loading();
 
     // The purchase flips the position without touching the points' flag.
     EXPECT_TRUE(w.junction->Polozjenie);
-    EXPECT_FALSE(w.junction_parts.points->GetBool("Active"));
+    EXPECT_FALSE(w.junction_parts->points->GetBool("Active"));
     EXPECT_TRUE(w.ShowsGreen());
-    EXPECT_TRUE(w.junction_parts.open_object->active_self());
-    EXPECT_FALSE(w.junction_parts.disable_env->active_self());
-    EXPECT_FALSE(w.junction_parts.closed_marker->active_self());
-    EXPECT_TRUE(w.junction_parts.tap_target->enabled());
+    EXPECT_TRUE(w.junction_parts->open_object->active_self());
+    EXPECT_FALSE(w.junction_parts->disable_env->active_self());
+    EXPECT_FALSE(w.junction_parts->closed_marker->active_self());
+    EXPECT_TRUE(w.junction_parts->tap_target->enabled());
 
     w.Ticks(kDelayTicks - 1);
     EXPECT_TRUE(w.ShowsGreen());
@@ -40,11 +40,11 @@ TEST(PovorotTimer, PurchaseOpensTheJunctionAndTheFirstSwitchingComesOneDelayLate
     w.Ticks(1);
     EXPECT_FALSE(w.ShowsGreen());
     EXPECT_FALSE(w.junction->Polozjenie);
-    EXPECT_FALSE(w.junction_parts.points->GetBool("Active"));
+    EXPECT_FALSE(w.junction_parts->points->GetBool("Active"));
     w.Ticks(kDelayTicks);
     EXPECT_TRUE(w.ShowsGreen());
     EXPECT_TRUE(w.junction->Polozjenie);
-    EXPECT_TRUE(w.junction_parts.points->GetBool("Active"));
+    EXPECT_TRUE(w.junction_parts->points->GetBool("Active"));
 }
 
 TEST(PovorotTimer, EveryWaitReadsTheDelayAgain) {

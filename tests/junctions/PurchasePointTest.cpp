@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "junctions/GameFixture.h"
+#include "support/GameFixture.h"
 
 namespace loopline::testing {
 namespace {

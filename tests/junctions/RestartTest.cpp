@@ -2,19 +2,49 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
 
-#include "junctions/GameFixture.h"
 #include "passengers/PassengerType.h"
 #include "platform/SqlitePreferenceStore.h"
+#include "support/GameFixture.h"
 
 namespace loopline::testing {
 namespace {
 
 constexpr int kJunctions = 3;
+
+/// Passes everything to the real store and keeps the key of every write, so a test can tell
+/// that a key was not written again even when the value would be the same.
+class WriteLoggingStore final : public PreferenceStore {
+  public:
+    WriteLoggingStore(std::unique_ptr<PreferenceStore> inner, std::vector<std::string>& writes)
+        : inner_(std::move(inner)), writes_(&writes) {}
+    bool HasKey(std::string_view key) const override { return inner_->HasKey(key); }
+    std::optional<PrefValue> Find(std::string_view key) const override { return inner_->Find(key); }
+    void SetInt(std::string_view key, int value) override {
+        writes_->emplace_back(key);
+        inner_->SetInt(key, value);
+    }
+    void SetFloat(std::string_view key, float value) override {
+        writes_->emplace_back(key);
+        inner_->SetFloat(key, value);
+    }
+    void Save() override { inner_->Save(); }
+    std::vector<std::pair<std::string, PrefValue>> Entries() const override {
+        return inner_->Entries();
+    }
+
+  private:
+    std::unique_ptr<PreferenceStore> inner_;
+    std::vector<std::string>* writes_;
+};
 
 class Restart : public ::testing::Test {
   protected:

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "passengers/LoopFixture.h"
+#include "passengers/PassengerFixture.h"
 #include "passengers/PlaceController.h"
+#include "support/GameFixture.h"
 
 namespace loopline {
 namespace {
@@ -33,9 +34,9 @@ int ActiveSeatedFigures(const VagonController& wagon) {
 // The whole road of the passengers, through presses, releases and world steps only.
 TEST(EndToEndTest, BoardAtAStationAndEarnAtAnUnloadingStop) {
     LoopScene s(2, SeatSettings{.seats = Counts({4})}, testing::Seeded(4));
-    GameController& gc = s.AddGame();
+    GameController& gc = s.AddBareGame();
     // Platform 0 lies behind the rear wagon's stand, platform 1 beside the front wagon's.
-    StationParts station = s.AddStation(
+    StationParts station = s.AddStationAt(
         kStation,
         {PlatformSettings{
              .position = {-6, 0, -10}, .measuring_point = {-6, 0, -10}, .slots = Counts({3})},
@@ -45,9 +46,9 @@ TEST(EndToEndTest, BoardAtAStationAndEarnAtAnUnloadingStop) {
     PlaceController& beside = *station.platforms[1];
     // One junction open: types 1 and 2 wait, so some passengers stay on at a type-1 stop.
     station.station->OpenNewRails();
-    s.AddStop(kStop, 1);
-    VagonController& front = s.Wagon(0);
-    VagonController& rear = s.Wagon(1);
+    s.AddStopAt(kStop, 1);
+    VagonController& front = s.wagon(0);
+    VagonController& rear = s.wagon(1);
     rear.VipVoid();
 
     // Drive in and stand with both wagons in the zone, the locomotive past it.
@@ -129,7 +130,7 @@ TEST(EndToEndTest, BoardAtAStationAndEarnAtAnUnloadingStop) {
         EXPECT_EQ(SeatTypes(rear), rear_now) << "round " << round;
         EXPECT_EQ(gc.Money, paid);
         EXPECT_EQ(s.world.store().GetFloat("Money", -1.0f), paid) << "saved at once";
-        EXPECT_EQ(s.Player().Money, paid);
+        EXPECT_EQ(s.player().Money, paid);
     }
     TickFor(s.world, 5 * kTickSteps);
     EXPECT_EQ(gc.Money, paid);
@@ -149,21 +150,22 @@ TEST(EndToEndTest, BoardAtAStationAndEarnAtAnUnloadingStop) {
 
 TEST(EndToEndTest, OnlyTheWagonsInsideTheZoneBoard) {
     LoopScene s(3, SeatSettings{.seats = Counts({4})});
-    StationParts station = s.AddStation(kStation, {PlatformSettings{.slots = Counts({6})}}, 10.0f);
+    StationParts station =
+        s.AddStationAt(kStation, {PlatformSettings{.slots = Counts({6})}}, 10.0f);
     // Stand with only the first wagon over the 10-unit zone; the cars are 3 units apart.
     s.StopAt(kStation + 16.49f);
     ASSERT_TRUE(s.Standing());
     TickFor(s.world, 3 * kTickSteps);
-    EXPECT_EQ(Taken(s.Wagon(0)), 3);
-    EXPECT_EQ(Taken(s.Wagon(1)), 0);
-    EXPECT_EQ(Taken(s.Wagon(2)), 0);
-    EXPECT_FALSE(s.Wagon(1).LoadingBool);
+    EXPECT_EQ(Taken(s.wagon(0)), 3);
+    EXPECT_EQ(Taken(s.wagon(1)), 0);
+    EXPECT_EQ(Taken(s.wagon(2)), 0);
+    EXPECT_FALSE(s.wagon(1).LoadingBool);
     EXPECT_EQ(station.platforms[0]->MobCounter, 3);
 }
 
 TEST(EndToEndTest, RollingThroughPausesSpawningWhileTheLocomotiveIsInside) {
     LoopScene s(2);
-    StationParts station = s.AddStation(kStation, {PlatformSettings{.slots = Counts({6})}});
+    StationParts station = s.AddStationAt(kStation, {PlatformSettings{.slots = Counts({6})}});
     PlaceController& place = *station.platforms[0];
     station.station->StartSpawn();
     ASSERT_TRUE(place.SpawnStart);
@@ -172,7 +174,7 @@ TEST(EndToEndTest, RollingThroughPausesSpawningWhileTheLocomotiveIsInside) {
     while (s.Distance() < kStation + 20.0f + 6.0f) {
         s.world.Tick();
         paused_inside = paused_inside || !place.SpawnStart;
-        EXPECT_FALSE(s.Wagon(0).LoadingBool) << "never boards while moving";
+        EXPECT_FALSE(s.wagon(0).LoadingBool) << "never boards while moving";
     }
     EXPECT_TRUE(paused_inside);
     EXPECT_FALSE(place.SpawnStart) << "stays paused until the last wagon has left";
@@ -185,12 +187,12 @@ TEST(EndToEndTest, RollingThroughPausesSpawningWhileTheLocomotiveIsInside) {
 
 TEST(EndToEndTest, PassingThroughAStopStillHandsOverItsPlaces) {
     LoopScene s(2);
-    StopParts stop = s.AddStop(kStop, 3);
+    StopParts stop = s.AddStopAt(kStop, 3);
     s.DriveTo(kStop + 40.0f);
-    EXPECT_EQ(s.Wagon(0).VirguzkaSpotName, "Vigruzka_Trigger_Type_3");
-    EXPECT_EQ(s.Wagon(1).VigruzkaPlase_1, stop.place_1);
-    EXPECT_EQ(s.Wagon(1).VigruzkaPlase_2, stop.place_2);
-    EXPECT_FALSE(s.Wagon(0).UnLoadingBool);
+    EXPECT_EQ(s.wagon(0).VirguzkaSpotName, "Vigruzka_Trigger_Type_3");
+    EXPECT_EQ(s.wagon(1).VigruzkaPlase_1, stop.place_1);
+    EXPECT_EQ(s.wagon(1).VigruzkaPlase_2, stop.place_2);
+    EXPECT_FALSE(s.wagon(0).UnLoadingBool);
 }
 
 }  // namespace

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "passengers/LoopFixture.h"
 #include "passengers/PasajirController_SC.h"
+#include "passengers/PassengerFixture.h"
 #include "passengers/PlaceController.h"
+#include "support/GameFixture.h"
 
 namespace loopline {
 namespace {
@@ -71,21 +72,21 @@ std::vector<SceneObject*> BoardingTargets(const World& world) {
 TEST(RandomisedInvariantTest, ThousandsOfSecondsOfRandomDrivingKeepEveryInvariant) {
     LoopScene s(kWagons, SeatSettings{.seats = Counts({3, 4, 4, 6, 6, 7, 8, 9, 10, 12})},
                 testing::Seeded(11));
-    GameController& gc = s.AddGame();
+    GameController& gc = s.AddBareGame();
     std::vector<SpotController*> stations;
     std::vector<PlaceController*> platforms;
     for (float at : {300.0f, 1300.0f}) {
-        StationParts station = s.AddStation(
+        StationParts station = s.AddStationAt(
             at, {PlatformSettings{.position = {-6, 0, -10}, .measuring_point = {-6, 0, -10}},
                  PlatformSettings{.position = {6, 0, 10}, .measuring_point = {6, 0, 10}},
                  PlatformSettings{.position = {-6, 0, 12}, .active = false}});
         stations.push_back(station.station);
         platforms.insert(platforms.end(), station.platforms.begin(), station.platforms.end());
     }
-    s.AddStop(650.0f, 1);
-    s.AddStop(900.0f, 2);
-    s.AddStop(1700.0f, 3);
-    s.Wagon(2).VipVoid();
+    s.AddStopAt(650.0f, 1);
+    s.AddStopAt(900.0f, 2);
+    s.AddStopAt(1700.0f, 3);
+    s.wagon(2).VipVoid();
 
     std::mt19937 rng(20240613);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -98,7 +99,7 @@ TEST(RandomisedInvariantTest, ThousandsOfSecondsOfRandomDrivingKeepEveryInvarian
     int boardings = 0;
     std::vector<std::vector<int>> seats(kWagons);
     for (int k = 0; k < kWagons; ++k)
-        seats[static_cast<std::size_t>(k)] = SeatTypes(s.Wagon(k));
+        seats[static_cast<std::size_t>(k)] = SeatTypes(s.wagon(k));
 
     const auto steps = static_cast<std::uint64_t>(kSimulatedSeconds / 0.02);
     for (std::uint64_t step = 0; step < steps; ++step) {
@@ -117,7 +118,7 @@ TEST(RandomisedInvariantTest, ThousandsOfSecondsOfRandomDrivingKeepEveryInvarian
             for (SpotController* station : stations)
                 station->CapasityUpgrade(capacity);
             for (int k = 0; k < 6; ++k)
-                s.Wagon(k).CapasityReloading(capacity - 1);
+                s.wagon(k).CapasityReloading(capacity - 1);
         }
         if (junctions < 4 && unit(rng) < 1.0 / 15000.0) {
             ++junctions;
@@ -129,12 +130,12 @@ TEST(RandomisedInvariantTest, ThousandsOfSecondsOfRandomDrivingKeepEveryInvarian
         // Fares follow from the seats that emptied: a seat entry is only ever cleared by a
         // passenger who leaves, and a seat entry that appears is a passenger who boards.
         for (int k = 0; k < kWagons; ++k) {
-            const std::vector<int> now = SeatTypes(s.Wagon(k));
+            const std::vector<int> now = SeatTypes(s.wagon(k));
             std::vector<int>& before = seats[static_cast<std::size_t>(k)];
             before.resize(now.size(), 0);
             for (std::size_t i = 0; i < now.size(); ++i) {
                 if (before[i] != 0 && now[i] == 0) {
-                    credited += static_cast<float>(10 * before[i] * (s.Wagon(k).VipBool ? 2 : 1));
+                    credited += static_cast<float>(10 * before[i] * (s.wagon(k).VipBool ? 2 : 1));
                     ++alightings;
                 } else if (before[i] == 0 && now[i] != 0) {
                     ++boardings;
@@ -149,7 +150,7 @@ TEST(RandomisedInvariantTest, ThousandsOfSecondsOfRandomDrivingKeepEveryInvarian
         for (PlaceController* place : platforms)
             CheckPlatform(*place, step);
         for (int k = 0; k < kWagons; ++k)
-            CheckWagon(s.Wagon(k), targets, step);
+            CheckWagon(s.wagon(k), targets, step);
         if (::testing::Test::HasFatalFailure()) return;
     }
     EXPECT_EQ(s.world.store().GetFloat("Money", -1.0f), credited);

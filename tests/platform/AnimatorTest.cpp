@@ -117,5 +117,30 @@ TEST(AnimatorTest, EndEventReachesOnlyBehavioursOnTheSameObject) {
         EXPECT_EQ(line.find("Call"), std::string::npos) << line;
 }
 
+// A state's object follows the flag at once, from start-up on, and a spawned copy's machine
+// switches the copy's own object, never the template's.
+TEST(AnimatorTest, AnObjectOfOneStateFollowsTheFlagAtOnceAlsoInACopy) {
+    Fixture f;
+    SceneObject& off_state = f.object.AddChild("ShownWhileOff");
+    f.animator.shown_objects.push_back({"Active", false, &off_state});
+    off_state.SetActive(false);
+    f.Ticks(1);
+    EXPECT_TRUE(off_state.active_self()) << "an absent flag reads false";
+    f.animator.SetBool("Active", true);
+    EXPECT_FALSE(off_state.active_self()) << "no frame later";
+    f.animator.SetBool("Active", false);
+    EXPECT_TRUE(off_state.active_self());
+
+    f.animator.SetBool("Active", true);
+    SceneObject& copy = f.world.Spawn(f.object);
+    auto* copied = copy.GetComponent<Animator>();
+    ASSERT_NE(copied, nullptr);
+    ASSERT_EQ(copied->shown_objects.size(), 1u);
+    EXPECT_EQ(copied->shown_objects[0].object, copy.child(0));
+    copied->SetBool("Active", false);
+    EXPECT_TRUE(copy.child(0)->active_self());
+    EXPECT_FALSE(off_state.active_self()) << "the template's object stays as its flag says";
+}
+
 }  // namespace
 }  // namespace loopline

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/SmallDisk.h"
+
 namespace loopline {
 namespace {
 
@@ -63,7 +65,9 @@ void Exec(const fs::path& path, const std::string& sql) {
 std::string QueryFirst(const fs::path& path, const std::string& sql) {
     sqlite3* db = nullptr;
     std::string result = "(no row)";
-    if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
+                        nullptr) == SQLITE_OK) {
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
             sqlite3_step(statement) == SQLITE_ROW) {
@@ -142,9 +146,7 @@ TEST_F(SqlitePreferenceStoreTest, ReopenKeepsEachKeysKindAndValue) {
         {"Money", PrefValue::Int(1234567)},
         {"a b'c\"d", PrefValue::Float(-3.75f)},
         {"float denormal", PrefValue::Float(std::numeric_limits<float>::denorm_min())},
-        {"float inf", PrefValue::Float(std::numeric_limits<float>::infinity())},
         {"float largest", PrefValue::Float(std::numeric_limits<float>::max())},
-        {"float minus inf", PrefValue::Float(-std::numeric_limits<float>::infinity())},
         {"float minus zero", PrefValue::Float(-0.0f)},
         {"float one tenth", PrefValue::Float(0.1f)},
         {"float one third", PrefValue::Float(1.0f / 3.0f)},
@@ -446,6 +448,182 @@ TEST_F(SqlitePreferenceStoreTest, TheSqliteShellReadsAndSeedsTheStore) {
     const auto store = SqlitePreferenceStore::Open(path_.string());
     ExpectSameValue(*store->Find("Seeded"), PrefValue::Int(42));
     EXPECT_EQ(store->GetInt("Money"), 250);
+}
+
+TEST_F(SqlitePreferenceStoreTest, NonFiniteFloatsReadAsAbsentAndAreNeverWritten) {
+    SqlitePreferenceStore::Open(path_.string());
+    // Seeded by hand: an infinite balance made every price affordable for good.
+    Exec(path_,
+         "INSERT INTO prefs VALUES('Money', 'float', 9e999), ('Debt', 'float', -9e999),"
+         "('Speed', 'float', 2.5)");
+    std::unique_ptr<SqlitePreferenceStore> store;
+    const std::string errors =
+        StderrOf([&] { store = SqlitePreferenceStore::Open(path_.string()); });
+    EXPECT_EQ(LineCount(errors), 2) << errors;
+    EXPECT_NE(errors.find("\"Money\""), std::string::npos) << errors;
+    EXPECT_NE(errors.find("not a finite number"), std::string::npos) << errors;
+    EXPECT_FALSE(store->HasKey("Money"));
+    EXPECT_FALSE(store->HasKey("Debt"));
+    EXPECT_EQ(store->GetFloat("Money", 0.0f), 0.0f);
+
+    for (const float bad : {std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), std::nanf("")}) {
+        EXPECT_EQ(LineCount(StderrOf([&] { store->SetFloat("Speed", bad); })), 1);
+        EXPECT_EQ(store->GetFloat("Speed"), 2.5f);
+    }
+    EXPECT_EQ(QueryFirst(path_, "SELECT value FROM prefs WHERE key = 'Speed'"), "2.5");
+    EXPECT_EQ(store->UnsavedReason(), "");
+}
+
+// Another program holds the write lock: no write waits for it, none is lost, and the next
+// write or save after the lock goes lands them all.
+TEST_F(SqlitePreferenceStoreTest, AWriteToABusyFileStaysPendingWithoutWaiting) {
+    const auto store = SqlitePreferenceStore::Open(path_.string());
+    store->SetInt("Money", 1);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    std::chrono::nanoseconds longest{0};
+    std::string errors = StderrOf([&] {
+        const auto timed = [&longest](auto&& call) {
+            const auto start = std::chrono::steady_clock::now();
+            call();
+            longest = std::max(longest, std::chrono::steady_clock::now() - start);
+        };
+        for (int i = 2; i <= 20; ++i) {
+            timed([&] { store->SetInt("Money", i); });
+            timed([&] { store->SetFloat("Speed", static_cast<float>(i)); });
+            if (i == 10) timed([&] { store->Save(); });
+        }
+    });
+    EXPECT_LT(longest, std::chrono::milliseconds(5)) << longest.count() << " ns";
+    EXPECT_EQ(LineCount(errors), 1) << errors;  // once when the trouble starts
+    EXPECT_EQ(store->pending_count(), 2u);
+    EXPECT_EQ(store->GetInt("Money"), 20);
+    EXPECT_NE(store->UnsavedReason().find("2 preference changes have not reached"),
+              std::string::npos)
+        << store->UnsavedReason();
+    EXPECT_EQ(QueryFirst(path_, "SELECT value FROM prefs WHERE key = 'Money'"), "1");
+
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    errors = StderrOf([&] { store->SetInt("Vibration", 0); });
+    EXPECT_EQ(LineCount(errors), 1) << errors;  // and once when it ends
+    EXPECT_EQ(store->pending_count(), 0u);
+    EXPECT_EQ(store->UnsavedReason(), "");
+    EXPECT_EQ(QueryFirst(path_, "SELECT value FROM prefs WHERE key = 'Money'"), "20");
+    EXPECT_EQ(QueryFirst(path_, "SELECT value FROM prefs WHERE key = 'Speed'"), "20.0");
+    EXPECT_EQ(QueryFirst(path_, "SELECT value FROM prefs WHERE key = 'Vibration'"), "0");
+}
+
+// A tool reading the file while the game saves keeps the journal from starting over, but every
+// write is in the file all the same: the save is done.
+TEST_F(SqlitePreferenceStoreTest, AReaderDuringTheSaveDoesNotMakeItFail) {
+    const auto store = SqlitePreferenceStore::Open(path_.string());
+    store->SetFloat("Money", 70.0f);
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &reader), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM prefs", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(StderrOf([&] { store->Save(); }), "");
+    EXPECT_EQ(store->UnsavedReason(), "");
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    EXPECT_EQ(QueryFirst("file:" + path_.string() + "?immutable=1",
+                         "SELECT value FROM prefs WHERE key = 'Money'"),
+              "70.0");
+}
+
+TEST_F(SqlitePreferenceStoreTest, AGroupOfWritesLandsWholeOrNotAtAll) {
+    const auto store = SqlitePreferenceStore::Open(path_.string());
+    store->SetFloat("Money", 500.0f);
+    {
+        const PreferenceStore::Group purchase(*store);
+        store->SetInt("speed_lvl", 2);
+        {
+            const PreferenceStore::Group inner(*store);
+            store->SetFloat("Money", 400.0f);
+        }
+        // Nothing of the group is in the file before the outermost group closes.
+        EXPECT_EQ(QueryFirst(path_, "SELECT count(*) FROM prefs WHERE key = 'speed_lvl'"), "0");
+        EXPECT_EQ(QueryFirst(path_, "SELECT value FROM prefs WHERE key = 'Money'"), "500.0");
+        EXPECT_EQ(store->GetFloat("Money"), 400.0f);
+    }
+    EXPECT_EQ(QueryFirst(path_, "SELECT value FROM prefs WHERE key = 'speed_lvl'"), "2");
+    EXPECT_EQ(QueryFirst(path_, "SELECT value FROM prefs WHERE key = 'Money'"), "400.0");
+
+    // A group that closes while the file is busy stays pending as a whole.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    StderrOf([&] {
+        const PreferenceStore::Group purchase(*store);
+        store->SetInt("OpenSpot1", 1);
+        store->SetFloat("Money", 100.0f);
+    });
+    EXPECT_EQ(store->pending_count(), 2u);
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(QueryFirst(path_, "SELECT count(*) FROM prefs WHERE key = 'OpenSpot1'"), "0");
+    StderrOf([&] { store->Save(); });
+    EXPECT_EQ(QueryFirst(path_, "SELECT value FROM prefs WHERE key = 'OpenSpot1'"), "1");
+    EXPECT_EQ(QueryFirst(path_, "SELECT value FROM prefs WHERE key = 'Money'"), "100.0");
+}
+
+// A long session without a pause must not grow the journal until a nearly full disk refuses it.
+TEST_F(SqlitePreferenceStoreTest, TheJournalStaysSmallAndASaveFoldsIt) {
+    const auto store = SqlitePreferenceStore::Open(path_.string());
+    const fs::path wal = path_.string() + "-wal";
+    std::uintmax_t largest = 0;
+    for (int i = 0; i < 5000; ++i) {
+        store->SetFloat("Money", static_cast<float>(i));
+        store->SetInt("k" + std::to_string(i % 40), i);
+        if (i % 50 == 0) largest = std::max(largest, fs::file_size(wal));
+    }
+    EXPECT_LT(largest, 600u * 1024u) << largest;
+    store->Save();
+    EXPECT_EQ(store->UnsavedReason(), "");
+    // Folded: the file alone holds everything, as a reader without the journal sees it.
+    EXPECT_EQ(QueryFirst("file:" + path_.string() + "?immutable=1",
+                         "SELECT value FROM prefs WHERE key = 'Money'"),
+              "4999.0");
+}
+
+TEST_F(SqlitePreferenceStoreTest, AStoreThatCannotBeWrittenIsStillRead) {
+    {
+        const auto store = SqlitePreferenceStore::Open(path_.string());
+        store->SetFloat("Money", 1670.0f);
+        store->SetInt("speed_lvl", 6);
+    }
+    // Root writes through permissions, so a read-only mount stands in for them.
+    SmallDisk disk("prefs-read-only", 4);
+    fs::path file = path_;
+    if (disk.mounted()) {
+        file = disk.folder() / kFileName;
+        fs::copy_file(path_, file);
+        ASSERT_TRUE(disk.SetReadOnly(true));
+    } else {
+        fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+        fs::permissions(path_, fs::perms::owner_read);
+    }
+    std::unique_ptr<SqlitePreferenceStore> store;
+    const std::string errors =
+        StderrOf([&] { store = SqlitePreferenceStore::Open(file.string()); });
+    EXPECT_EQ(LineCount(errors), 1) << errors;
+    EXPECT_NE(errors.find("cannot be written"), std::string::npos) << errors;
+    EXPECT_FALSE(store->in_memory());
+    EXPECT_EQ(store->GetFloat("Money"), 1670.0f);
+    EXPECT_EQ(store->GetInt("speed_lvl"), 6);
+    store->SetFloat("Money", 1700.0f);
+    store->Save();
+    EXPECT_EQ(store->GetFloat("Money"), 1700.0f);
+    EXPECT_NE(store->UnsavedReason().find("cannot be written"), std::string::npos);
+    store.reset();
+    if (disk.mounted()) disk.SetReadOnly(false);
+    fs::permissions(dir_, fs::perms::owner_all);
+    fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(SqlitePreferenceStore::Open(file.string())->GetFloat("Money"), 1670.0f);
 }
 
 // A child writes a burst of keys forever and is killed mid-write; the file must open as it

@@ -184,6 +184,34 @@ TEST(WorldTest, DestroyIsDeferredToTheEndOfTheStep) {
     EXPECT_TRUE(log.empty()) << log.front();
 }
 
+TEST(WorldTest, ADestroyedChildLeavesItsParentAndTheLaterSiblingsMoveUp) {
+    // The game reaches children by position, so a child that only looks destroyed would shift
+    // every index after it.
+    World world;
+    Log log;
+    SceneObject& parent = world.CreateObject("parent");
+    SceneObject& first = parent.AddChild("first");
+    SceneObject& doomed = parent.AddChild("doomed");
+    AddRecorded(doomed.AddChild("grandchild"), log).record_updates = true;
+    SceneObject& last = parent.AddChild("last");
+    world.Tick();
+    const std::size_t objects_before = world.CountObjects();
+
+    world.Destroy(doomed);
+    world.Tick();
+    log.clear();
+    world.Tick();
+
+    ASSERT_EQ(parent.child_count(), 2u);
+    EXPECT_EQ(parent.child(0), &first);
+    EXPECT_EQ(parent.child(1), &last);
+    EXPECT_EQ(world.Find("doomed"), nullptr);
+    EXPECT_EQ(world.Find("parent/doomed"), nullptr);
+    EXPECT_EQ(world.Find("grandchild"), nullptr);
+    EXPECT_EQ(world.CountObjects(), objects_before - 2);
+    EXPECT_TRUE(log.empty()) << log.front();
+}
+
 TEST(WorldTest, DestroyingAParentAndItsChildTogetherRemovesBothOnce) {
     World world;
     SceneObject& parent = world.CreateObject("parent");

@@ -3,9 +3,13 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
+
+#include <glm/glm.hpp>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/TrackPath.h"
 #include "scene/SceneFile.h"
 
 namespace loopline {
@@ -26,6 +30,30 @@ TEST(SceneFile, TheMainSceneIsAccepted) {
     ASSERT_TRUE(result.scene.has_value());
     EXPECT_EQ(result.scene->junctions.size(), 4u);
     EXPECT_GE(result.scene->stations.size(), 3u);
+}
+
+TEST(SceneFile, AnOffsetFromATrackDistanceTurnsWithTheTrack) {
+    // The offset is in the track's frame: x to the side, y up, z along the way the train goes.
+    json scene = json::parse(MainSceneText());
+    std::vector<glm::vec3> points;
+    for (const json& p : scene["track"]["control_points"])
+        points.emplace_back(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
+    const TrackPath track(points);
+    const float at = 20.0f;
+    const glm::vec3 along =
+        glm::normalize(track.PointAtDistance(at + 0.5f) - track.PointAtDistance(at - 0.5f));
+    const glm::vec3 up{0, 1, 0};
+    const glm::vec3 side = glm::cross(up, along);
+    ASSERT_LT(glm::dot(along, glm::vec3(0, 0, 1)), 0.5f) << "a heading that turns the offset";
+
+    scene["shop"] = {{"at", at}, {"offset", {6, 1, 3}}, {"size", {10, 6, 40}}};
+    const SceneFileResult result = ParseSceneText(scene.dump(), "main.json");
+    ASSERT_EQ(result.error, "");
+    const ShopData& shop = result.scene->shop;
+    const glm::vec3 expected = track.PointAtDistance(at) + 6.0f * side + 1.0f * up + 3.0f * along;
+    EXPECT_LT(glm::distance(shop.position, expected), 0.01f)
+        << shop.position.x << " " << shop.position.y << " " << shop.position.z;
+    EXPECT_LT(glm::distance(shop.rotation * glm::vec3(0, 0, 1), along), 0.01f);
 }
 
 }  // namespace
@@ -116,6 +144,10 @@ TEST(SceneFile, EveryFaultIsRefusedWithItsFileJsonPathAndReason) {
              s["camera"]["offset"] = {0, 1e9, 0};
          },
          "/camera/offset/1: 1e+09 is outside -100000 to 100000"},
+        {[](json& s) { s["camera"]["look_at"] = s["camera"]["offset"]; },
+         "/camera/look_at: must differ from the offset, or the camera looks nowhere"},
+        {[](json& s) { s["camera"]["field_of_view"] = 180; },
+         "/camera/field_of_view: 180 is outside 1 to 170"},
     };
     for (const FaultCase& c : cases) {
         json scene = main;

@@ -8,6 +8,7 @@
 #include "platform/World.h"
 #include "scene_behaviours/GameHandler.h"
 #include "scene_behaviours/ScreenshotHandler.h"
+#include "support/StoreFiles.h"
 
 namespace loopline {
 namespace {
@@ -37,13 +38,6 @@ class FakeCapture final : public CameraCapture {
     int encoded = 0;
 };
 
-std::string FreshFolder(const std::string& name) {
-    const auto dir = std::filesystem::path(testing::TempDir()) / ("loopline_shot_" + name);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir.string();
-}
-
 struct ShotFixture {
     explicit ShotFixture(const std::string& folder)
         : world(WorldOptions{.seed = 1, .store = nullptr, .data_folder = folder}) {
@@ -70,7 +64,7 @@ std::vector<char> ReadAll(const std::string& path) {
 }
 
 TEST(ScreenshotHandler, SpaceWritesTheCameraPictureAndASecondPressReplacesIt) {
-    const std::string folder = FreshFolder("ok");
+    const std::string folder = FreshFolder("shot-ok").string();
     ShotFixture f(folder);
     f.PressSpaceAndRender();
     EXPECT_EQ(f.capture.width, 1024);
@@ -91,7 +85,7 @@ TEST(ScreenshotHandler, SpaceWritesTheCameraPictureAndASecondPressReplacesIt) {
 
 TEST(ScreenshotHandler, UnwritableFolderReportsAndStillReleasesTheTarget) {
     // A missing folder cannot be written, even by root.
-    const std::string folder = FreshFolder("missing") + "/does/not/exist";
+    const std::string folder = (FreshFolder("shot-missing") / "does/not/exist").string();
     ShotFixture f(folder);
     testing::internal::CaptureStderr();
     f.PressSpaceAndRender();

@@ -5,19 +5,18 @@
 #include "platform/TrackPath.h"
 #include "platform/World.h"
 #include "scene/TrainBuilder.h"
+#include "support/GameFixture.h"
 #include "train/PathMoover.h"
 
 namespace loopline {
 namespace {
 
-struct MooverFixture {
+/// The train alone on a square loop.
+struct MooverFixture : testing::GameFixture {
     MooverFixture() {
-        path = &BuildTrackPath(world, {{100, 0, 100}, {300, 0, 100}, {300, 0, 300}, {100, 0, 300}});
-        train = BuildTrain(world, *path);
+        AddTrack({{100, 0, 100}, {300, 0, 100}, {300, 0, 300}, {100, 0, 300}});
+        AddTrain();
     }
-    World world;
-    TrackPath* path = nullptr;
-    TrainParts train;
 };
 
 TEST(PathMoover, FirstMoveSnapsEveryWagonToItsGap) {

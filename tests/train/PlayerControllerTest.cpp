@@ -5,6 +5,7 @@
 #include "platform/TrackPath.h"
 #include "platform/World.h"
 #include "scene/TrainBuilder.h"
+#include "support/GameFixture.h"
 #include "train/PathMoover.h"
 #include "train/PlayerController.h"
 
@@ -12,29 +13,22 @@ namespace loopline {
 namespace {
 
 /// A square loop with the train on it and ground under the whole view.
-struct TrainFixture {
+struct TrainFixture : testing::GameFixture {
     explicit TrainFixture(SpeedSettings speed = {}) {
-        TrainSettings settings;
-        settings.speed = speed;
-        path = &BuildTrackPath(world, {{100, 0, 100}, {500, 0, 100}, {500, 0, 500}, {100, 0, 500}});
-        train = BuildTrain(world, *path, settings);
-        train.player->MainCamera = &BuildCamera(world, *train.locomotive);
-        BuildGround(world, {300, 0, 300}, {4000, 4000});
+        AddTrack({{100, 0, 100}, {500, 0, 100}, {500, 0, 500}, {100, 0, 500}});
+        AddTrain(testing::Driving(speed));
+        AddView({300, 0, 300});
         world.Tick();
     }
-    PlayerController& player() { return *train.player; }
-    void Press() {
-        world.input().PointerPress({540, 960});
+    /// A press and a release, each dispatched in a frame with no physics step after it.
+    void PressInFrame() {
+        world.input().PointerPress(press_point);
         world.Frame();
     }
-    void Release() {
-        world.input().PointerRelease({540, 960});
+    void ReleaseInFrame() {
+        world.input().PointerRelease(press_point);
         world.Frame();
     }
-
-    World world;
-    TrackPath* path = nullptr;
-    TrainParts train;
 };
 
 TEST(PlayerController, ReleaseLandsExactlyOnTheStoppedSpeed) {
@@ -66,7 +60,7 @@ TEST(PlayerController, HeldThrottleClampsAtTopSpeedAndMovesOnlyBelowTheStoppedSp
     EXPECT_EQ(f.train.locomotive_mover->DistanceTravelled, start_distance);
     EXPECT_EQ(f.train.wheels_animator->GetFloat("Speed"), 0.0f);
 
-    f.Press();
+    f.PressInFrame();
     ASSERT_TRUE(f.player().moove_bool());
     f.world.Step();
     EXPECT_EQ(f.player().RealSpeed, -0.05f - 0.03f);
@@ -79,14 +73,14 @@ TEST(PlayerController, HeldThrottleClampsAtTopSpeedAndMovesOnlyBelowTheStoppedSp
 
 TEST(PlayerController, PressAndReleaseStepsReachSteamFlagsAndShownWagonsOnly) {
     TrainFixture f;
-    f.Press();
+    f.PressInFrame();
     EXPECT_TRUE(f.train.steam->isPlaying());
     EXPECT_TRUE(f.train.locomotive_animator->GetBool("Active"));
     EXPECT_TRUE(f.train.wagon_animators[0]->GetBool("Move"));
     // Wagons not yet bought get no "Move".
     EXPECT_FALSE(f.train.wagon_animators[3]->GetBool("Move"));
     EXPECT_FALSE(f.player().UpgradeClose);
-    f.Release();
+    f.ReleaseInFrame();
     EXPECT_FALSE(f.player().moove_bool());
     EXPECT_FALSE(f.train.steam->isPlaying());
     EXPECT_FALSE(f.train.locomotive_animator->GetBool("Active"));
@@ -100,14 +94,14 @@ TEST(PlayerController, PressThatHitsNothingDoesNotDrive) {
     // Straight up from the camera: nothing there.
     f.train.player->MainCamera->object().SetRotation(
         glm::quatLookAtLH(glm::vec3(0, 1, 0), glm::vec3(0, 0, 1)));
-    f.Press();
+    f.PressInFrame();
     EXPECT_FALSE(f.player().moove_bool());
     EXPECT_FALSE(f.train.steam->isPlaying());
 }
 
 TEST(PlayerController, MoveStopRunsTheReleaseSteps) {
     TrainFixture f;
-    f.Press();
+    f.PressInFrame();
     f.player().MoveStop();
     EXPECT_FALSE(f.player().moove_bool());
     EXPECT_FALSE(f.train.steam->isPlaying());

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "junctions/GameFixture.h"
+#include "support/GameFixture.h"
 
 namespace loopline::testing {
 namespace {
@@ -58,7 +58,7 @@ TEST_P(PressPurchase, PriceDecidesAndThePressNeverDrives) {
     EXPECT_EQ(w.Pulses(), c.bought ? 1 : 0);
     EXPECT_EQ(w.Ticks(), c.bought ? 0 : 1);
     EXPECT_FALSE(w.throttle_after_press);
-    EXPECT_EQ(w.player->RealSpeed, -w.player->MinSpeed);
+    EXPECT_EQ(w.player().RealSpeed, -w.player().MinSpeed);
     // Only a station that is short of money shakes its sign.
     EXPECT_EQ(w.station_purchase.shortfall->GetBool("Active"), c.station && !c.bought);
     EXPECT_EQ(w.world.store().HasKey(c.station ? "OpenSpot1" : "Povorot1"), c.bought);
@@ -134,10 +134,33 @@ TEST(PressDispatch, JunctionNotYetBoughtIsNoTargetSoThePressDrives) {
     EXPECT_TRUE(w.throttle_after_press);
 }
 
+/// What a press on the ground needs: a returning player's game past the loading screen (so
+/// every haptic signal would be counted), the train with its seats and its view. No station,
+/// no junction, no purchase point.
+struct GroundWorld : GameFixture {
+    GroundWorld() {
+        AddTrack(BypassLoop());
+        TrainSettings at_the_start;
+        at_the_start.start_distance = 0.0f;
+        AddTrain(at_the_start);
+        AddSeats();  // the game's start-up prepares every wagon's seats
+        AddView({200, 0, 170}, {600, 600});
+        GameUiSettings ui_settings;
+        ui_settings.tables = TenLevelTables();
+        AddGameUi(ui_settings);
+        SeedReturningPlayer(world.store());
+        StartUp();
+        ticks_before = world.haptics().ticks();
+        pulses_before = world.haptics().pulses();
+    }
+    int ticks_before = 0;
+    int pulses_before = 0;
+};
+
 TEST(PressDispatch, PressOnTheGroundDrivesAndHidesTheHand) {
-    PressWorld w;
+    GroundWorld w;
     SceneObject& hand = w.world.CreateObject("Hand");
-    w.player->Hand = &hand;
+    w.player().Hand = &hand;
     w.TapAt({100, 0, 160});
     ASSERT_NE(w.LastHit(), nullptr);
     EXPECT_EQ(w.LastHit()->name(), "Ground");
@@ -146,18 +169,18 @@ TEST(PressDispatch, PressOnTheGroundDrivesAndHidesTheHand) {
 }
 
 TEST(PressDispatch, PressHittingNothingDoesNothingButHideTheHand) {
-    PressWorld w;
+    GroundWorld w;
     SceneObject& hand = w.world.CreateObject("Hand");
-    w.player->Hand = &hand;
+    w.player().Hand = &hand;
     // Without the ground the top of the view looks into the empty sky.
     w.world.Find("Ground")->SetActive(false);
     w.TapScreen({540, 2});
     EXPECT_EQ(w.LastHit(), nullptr);
     EXPECT_FALSE(hand.active_self());
     EXPECT_FALSE(w.throttle_after_press);
-    EXPECT_EQ(w.player->RealSpeed, -w.player->MinSpeed);
-    EXPECT_EQ(w.Ticks(), 0);
-    EXPECT_EQ(w.Pulses(), 0);
+    EXPECT_EQ(w.player().RealSpeed, -w.player().MinSpeed);
+    EXPECT_EQ(w.world.haptics().ticks(), w.ticks_before);
+    EXPECT_EQ(w.world.haptics().pulses(), w.pulses_before);
 }
 
 }  // namespace

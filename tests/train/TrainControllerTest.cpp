@@ -4,9 +4,10 @@
 
 #include "junctions/BuyNewRailTriggerSC.h"
 #include "junctions/PovorotController.h"
-#include "passengers/LoopFixture.h"
+#include "passengers/PassengerFixture.h"
 #include "platform/Animator.h"
 #include "scene/JunctionBuilder.h"
+#include "support/GameFixture.h"
 
 namespace loopline {
 namespace {
@@ -26,21 +27,21 @@ void DriveUntilLeft(LoopScene& s, int wagon, float end) {
 
 TEST(TrainControllerTest, ShopOpensTheMenuOnlyAfterTheWholeTrainHasLeftAShopZoneOnce) {
     LoopScene s(2);
-    GameController& gc = s.AddGame();
-    s.AddZone(200.0f, "Shop", "Shop_Trigger");
-    s.AddZone(500.0f, "Shop", "Shop_Trigger");
+    GameController& gc = s.AddBareGame();
+    s.AddZoneAt(200.0f, "Shop", "Shop_Trigger");
+    s.AddZoneAt(500.0f, "Shop", "Shop_Trigger");
 
     // The first stop of the run stays shut.
     s.StopAt(200.0f);
     EXPECT_FALSE(gc.UpgradeMenu->active_self());
-    EXPECT_TRUE(s.Locomotive().UpgradeClose);
+    EXPECT_TRUE(s.locomotive().UpgradeClose);
 
     // A wagon that is not the last leaves without effect; the last one clears the flag.
     s.Press();
     DriveUntilLeft(s, 0, 210.0f);
-    EXPECT_TRUE(s.Locomotive().UpgradeClose);
+    EXPECT_TRUE(s.locomotive().UpgradeClose);
     DriveUntilLeft(s, 1, 210.0f);
-    EXPECT_FALSE(s.Locomotive().UpgradeClose);
+    EXPECT_FALSE(s.locomotive().UpgradeClose);
 
     // Rolling through does not open it; standing does.
     s.DriveTo(505.0f);
@@ -61,7 +62,7 @@ TEST(TrainControllerTest, ShopOpensTheMenuOnlyAfterTheWholeTrainHasLeftAShopZone
 
 TEST(TrainControllerTest, OnlyTheLocomotiveEntryReRoutesAndOnlyTheLastWagonRestartsTheSwitch) {
     LoopScene s(3);
-    GameController& gc = s.AddGame();
+    GameController& gc = s.AddBareGame();
     const float entry = 700.0f;
     const float loop = s.path->length();
     JunctionSettings settings;
@@ -98,8 +99,8 @@ TEST(TrainControllerTest, OnlyTheLocomotiveEntryReRoutesAndOnlyTheLastWagonResta
 
 TEST(TrainControllerTest, PurchasePanelIsUpFromTheLocomotiveEntryToTheLastWagonLeaving) {
     LoopScene s(2);
-    GameController& gc = s.AddGame();
-    SceneObject& zone = s.AddZone(300.0f, "BuyNewRail", "BuyNewRailTrigger", 10.0f);
+    GameController& gc = s.AddBareGame();
+    SceneObject& zone = s.AddZoneAt(300.0f, "BuyNewRail", "BuyNewRailTrigger", 10.0f);
     SceneObject& panel_object = s.world.CreateObject("Panel");
     auto& panel = panel_object.AddComponent<Animator>();
     auto& purchase = zone.AddComponent<BuyNewRailTriggerSC>();
@@ -118,27 +119,45 @@ TEST(TrainControllerTest, PurchasePanelIsUpFromTheLocomotiveEntryToTheLastWagonL
     EXPECT_FALSE(panel.GetBool("Active"));
 }
 
+TEST(TrainControllerTest, TheLastWagonLeavingAStationOrAStopAsksForOneInterstitial) {
+    struct Case {
+        const char* name;
+        const char* tag;
+    } cases[] = {{"Zagruzka_1", "Zagruzka_Trigger"},
+                 {"Vigruzka_Trigger_Type_1", "Vigruzka_Trigger"}};
+    for (const Case& c : cases) {
+        LoopScene s(2);
+        GameController& gc = s.AddBareGame();
+        s.AddZoneAt(300.0f, c.name, c.tag, 10.0f);
+        s.DriveTo(300.0f);
+        DriveUntilLeft(s, 0, 305.0f);
+        EXPECT_EQ(gc.ADS_SC->interstitial_requests(), 0) << c.tag << ": not the last wagon";
+        DriveUntilLeft(s, 1, 305.0f);
+        EXPECT_EQ(gc.ADS_SC->interstitial_requests(), 1) << c.tag;
+    }
+}
+
 TEST(TrainControllerTest, StandingIsTheExactStoppedSpeed) {
     LoopScene s(1);
-    s.AddStation(300.0f, {PlatformSettings{}});
+    s.AddStationAt(300.0f, {PlatformSettings{}});
     s.StopAt(300.0f + 16.49f);
-    ASSERT_TRUE(s.Wagon(0).LoadingBool);
-    s.Wagon(0).StopLoading();
+    ASSERT_TRUE(s.wagon(0).LoadingBool);
+    s.wagon(0).StopLoading();
     // Creeping within a hair of the stopped speed is still moving: no boarding starts until
     // the brake clamps the speed exactly onto it.
-    s.Player().MinSpeed = 0.001f;
-    s.Player().Tormoz_Koef = 0.0001f;
-    s.Player().RealSpeed = -0.0015f;
+    s.player().MinSpeed = 0.001f;
+    s.player().Tormoz_Koef = 0.0001f;
+    s.player().RealSpeed = -0.0015f;
     int creeping_steps = 0;
-    while (s.Player().RealSpeed + s.Player().Tormoz_Koef < -s.Player().MinSpeed) {
+    while (s.player().RealSpeed + s.player().Tormoz_Koef < -s.player().MinSpeed) {
         s.world.Step();
-        EXPECT_FALSE(s.Wagon(0).LoadingBool) << "speed " << s.Player().RealSpeed;
+        EXPECT_FALSE(s.wagon(0).LoadingBool) << "speed " << s.player().RealSpeed;
         ++creeping_steps;
     }
     EXPECT_GE(creeping_steps, 3);
     s.world.Step();
-    ASSERT_EQ(s.Player().RealSpeed, -s.Player().MinSpeed);
-    EXPECT_TRUE(s.Wagon(0).LoadingBool);
+    ASSERT_EQ(s.player().RealSpeed, -s.player().MinSpeed);
+    EXPECT_TRUE(s.wagon(0).LoadingBool);
 }
 
 }  // namespace

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "game/GameFixture.h"
 #include "platform/SqlitePreferenceStore.h"
+#include "support/GameFixture.h"
 #include "support/StoreFiles.h"
 
 namespace loopline {
 namespace {
 
-using game_testing::GameScene;
+using testing::GameScene;
 
 constexpr float kStopAt = 600.0f;  // the type-1 unloading zone spans 580 to 620
 constexpr float kShopAt = 900.0f;
@@ -26,7 +26,7 @@ std::vector<bool> Stages(const GameScene& s) {
 struct FirstRunScene : GameScene {
     explicit FirstRunScene(WorldOptions options = {})
         : GameScene(
-              std::move(options), game_testing::DefaultUi(),
+              std::move(options), testing::DefaultUi(),
               SeatSettings{.seats = {2, 3, 4, 5, 6, 7, 8, 9, 10, 12}},
               {PlatformSettings{.position = {-6, 0, 0}, .slots = {4, 4, 5, 5, 6, 6, 7, 7, 8, 8}}}) {
         StopSettings stop;
@@ -60,7 +60,7 @@ TEST(TutorialTest, AFirstRunWalksThroughTheFourStagesToTheFirstCapacityPurchase)
     s.world.RunFor(1.0);
 
     // Stand at the station with both wagons in the loading zone until a wagon is full.
-    s.StopAt(game_testing::kStationAt + 28.0f);
+    s.StopAt(testing::kStationAt + 28.0f);
     for (int i = 0; i < 200 && !(s.Full(0) && s.Full(1)); ++i)
         s.world.Tick();
     ASSERT_TRUE(s.Full(0) && s.Full(1));

@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "game/GameFixture.h"
+#include "support/GameFixture.h"
 
 namespace loopline {
 namespace {
 
-using game_testing::GameScene;
+using testing::GameScene;
 
 /// A loaded game past the guide with the speed ladder at `speed` and plenty of money.
 struct MenuScene : GameScene {
     explicit MenuScene(int speed = 0, int wagons = 0,
-                       GameUiSettings settings = game_testing::DefaultUi())
+                       GameUiSettings settings = testing::DefaultUi())
         : GameScene({}, std::move(settings)) {
         store().SetInt("ConsentAccept", 1);
         store().SetInt("Obuch", 1);
@@ -38,7 +38,7 @@ TEST(UpgradeMenuTest, ACardShowsItsLevelValuesAndPrice) {
 }
 
 TEST(UpgradeMenuTest, PricesAbove999MoveToTheThousandsLabelForTheRestOfTheRun) {
-    GameUiSettings settings = game_testing::DefaultUi();
+    GameUiSettings settings = testing::DefaultUi();
     settings.tables.Speed_Cost_Box = {50, 120, 300, 600, 999, 1000, 500, 4000, 8000, 20000};
     MenuScene s(5, 0, settings);
     const CardLabels& speed = s.card(0);
@@ -64,6 +64,7 @@ TEST(UpgradeMenuTest, TheVipFacesCurrentValueKeepsItsSceneTextAtFiveAndIsWritten
     s.game().UpgradeVoid("Wagons");
     EXPECT_EQ(s.game().wagon_lvl, 5);
     EXPECT_EQ(s.card(3).current_value->text, scene_text);
+    EXPECT_EQ(scene_text, "1") << "level 5 makes the first wagon VIP";
     EXPECT_EQ(s.card(3).next_value->text, "1") << "Wagons_Value_Box[5]";
     EXPECT_EQ(s.card(2).current_value->text, "6") << "the plain face is written at every level";
     s.game().UpgradeVoid("Wagons");
@@ -91,6 +92,25 @@ TEST(UpgradeMenuTest, OpeningTicksOnceAndClosingSetsTheFlagForTheShop) {
     ASSERT_TRUE(s.Click("CloseUpgradeMenu"));
     EXPECT_FALSE(s.ui.upgrade_menu->active_self());
     EXPECT_TRUE(s.player().UpgradeClose);
+}
+
+TEST(UpgradeMenuTest, ClosingTheMenuAsksForOneInterstitial) {
+    MenuScene s;
+    s.game().OpenUpgradeMenu();
+    const int requests = s.ads().interstitial_requests();
+    ASSERT_TRUE(s.Click("CloseUpgradeMenu"));
+    EXPECT_EQ(s.ads().interstitial_requests(), requests + 1);
+}
+
+TEST(UpgradeMenuTest, APressOnTheViewClosesTheOpenMenuAndDrives) {
+    MenuScene s;
+    s.game().OpenUpgradeMenu();
+    const int requests = s.ads().interstitial_requests();
+    s.Press();
+    EXPECT_FALSE(s.ui.upgrade_menu->active_self());
+    EXPECT_TRUE(s.player().moove_bool()) << "the press drives as well";
+    EXPECT_FALSE(s.player().UpgradeClose) << "cleared after the menu set it";
+    EXPECT_EQ(s.ads().interstitial_requests(), requests + 1) << "closed the menu's way";
 }
 
 TEST(UpgradeMenuTest, TheMenusButtonsAreBoundToTheirLadders) {

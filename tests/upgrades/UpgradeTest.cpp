@@ -3,15 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include "game/GameFixture.h"
 #include "platform/ParticleEffect.h"
 #include "platform/SqlitePreferenceStore.h"
+#include "support/GameFixture.h"
 #include "support/StoreFiles.h"
 
 namespace loopline {
 namespace {
 
-using game_testing::GameScene;
+using testing::GameScene;
 
 /// What a player sees of one wagon.
 struct WagonLook {
@@ -125,9 +125,8 @@ SpeedValues Speeds(const PlayerController& p) {
 
 TEST(UpgradeTest, TwoSpeedPurchasesAndARestartGiveExactlyTwoIncrements) {
     const std::string file = StoreFile("speed");
-    SpeedValues expected = {game_testing::kSpeed.MaxSpeed, game_testing::kSpeed.MinSpeed,
-                            game_testing::kSpeed.Uskorenie_Koef, game_testing::kSpeed.Tormoz_Koef,
-                            1.0f};
+    SpeedValues expected = {testing::kSpeed.MaxSpeed, testing::kSpeed.MinSpeed,
+                            testing::kSpeed.Uskorenie_Koef, testing::kSpeed.Tormoz_Koef, 1.0f};
     for (int i = 0; i < 2; ++i) {
         expected.MaxSpeed += 0.0625f;
         expected.MinSpeed += 0.009375f;
@@ -156,10 +155,42 @@ TEST(UpgradeTest, ACapacityPurchaseReachesEveryStationAndEveryWagonShownOrNot) {
         EXPECT_EQ(s.wagon(k).NewPlaser, s.wagon(k).SpotsTransform->child(1)) << k;
         EXPECT_EQ(s.player().Vagon_PS_Box[static_cast<std::size_t>(k)]->play_count(), 1) << k;
     }
-    const SceneObject& platform = s.station.platforms[0]->object();
+    const SceneObject& platform = s.stations[0].platforms[0]->object();
     EXPECT_TRUE(platform.child(1)->active_self());
     EXPECT_FALSE(platform.child(0)->active_self());
 }
+
+/// The children of `parent` that are shown, by index.
+std::vector<std::size_t> ShownChildren(const SceneObject& parent) {
+    std::vector<std::size_t> shown;
+    for (std::size_t i = 0; i < parent.child_count(); ++i)
+        if (parent.child(i)->active_self()) shown.push_back(i);
+    return shown;
+}
+
+class CapacityLevelTest : public ::testing::TestWithParam<int> {};
+
+// Every level up to the top one switches each platform to its layout and each wagon to its
+// seat set, with the slots and seats of that level.
+TEST_P(CapacityLevelTest, EachPurchaseShowsTheLevelsLayoutAndSeatSet) {
+    const int level = GetParam();
+    ShopScene s({}, 0, level > 2 ? level - 1 : 0);  // a stored level is at least 2
+    ASSERT_TRUE(s.Click("Upgrade_Capacity"));
+    ASSERT_EQ(s.game().capacity_lvl, level);
+    const std::size_t index = static_cast<std::size_t>(level - 1);
+    const PlaceController& platform = *s.stations[0].platforms[0];
+    EXPECT_EQ(ShownChildren(platform.object()), std::vector<std::size_t>{index});
+    EXPECT_EQ(platform.Mob_Box.size(), static_cast<std::size_t>(PlatformSettings{}.slots[index]));
+    for (int k = 0; k < 6; ++k) {
+        const VagonController& wagon = s.wagon(k);
+        EXPECT_EQ(wagon.NewPlaser, wagon.SpotsTransform->child(index)) << k;
+        EXPECT_EQ(ShownChildren(*wagon.SpotsTransform), std::vector<std::size_t>{index}) << k;
+        EXPECT_EQ(wagon.PassajireBox.size(), static_cast<std::size_t>(SeatSettings{}.seats[index]))
+            << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, CapacityLevelTest, ::testing::Range(2, 11));
 
 TEST(UpgradeTest, TheMenuReachesItsCardsByPosition) {
     // The game shows and hides cards by child index; any other child before them shifts them.

@@ -18,6 +18,7 @@
 #include "app/desktop/WindowScript.h"
 #include "game/GameController.h"
 #include "platform/Camera.h"
+#include "platform/DataFolderLock.h"
 #include "platform/SceneObject.h"
 #include "platform/SqlitePreferenceStore.h"
 #include "platform/World.h"
@@ -108,7 +109,7 @@ DesktopGame::~DesktopGame() {
 }
 
 int DesktopGame::Run() {
-    if (!Start()) return 1;
+    if (!Start()) return exit_code_ != 0 ? exit_code_ : 1;
     double last = SecondsNow();
     while (running_) {
         const FrameCpu cpu_start = CpuNow();
@@ -133,11 +134,14 @@ int DesktopGame::Run() {
         }
         RecordFrame();
         window_.Present();
+        const double presented = SecondsNow();
+        const double since_present = last_present_ > 0.0 ? presented - last_present_ : 0.0;
+        last_present_ = presented;
         if (!first_frame_presented_) StartAfterFirstFrame();
         if (frame_cpu_.size() < frame_cpu_.capacity()) {
             const FrameCpu cpu_end = CpuNow();
-            frame_cpu_.push_back(
-                {cpu_end.thread - cpu_start.thread, cpu_end.process - cpu_start.process});
+            frame_cpu_.push_back({cpu_end.thread - cpu_start.thread,
+                                  cpu_end.process - cpu_start.process, since_present});
         }
         const double spent = SecondsNow() - now;
         if (spent < kFrameSeconds) SDL_Delay(static_cast<Uint32>((kFrameSeconds - spent) * 1000.0));
@@ -152,9 +156,11 @@ void DesktopGame::WriteFrameLog() const {
     if (frame_log_path_.empty()) return;
     std::ofstream out(frame_log_path_, std::ios::trunc);
     out << "# first_present_unix_ns " << first_present_unix_ns_ << "\n";
-    // One line per frame: the game thread's milliseconds, then the whole process's.
+    // One line per frame: the game thread's CPU milliseconds, the whole process's, and the wall
+    // clock's since the frame before was presented.
     for (const FrameCpu& cpu : frame_cpu_)
-        out << cpu.thread * 1000.0 << " " << cpu.process * 1000.0 << "\n";
+        out << cpu.thread * 1000.0 << " " << cpu.process * 1000.0 << " " << cpu.wall * 1000.0
+            << "\n";
     if (!out) std::cerr << "loopline: could not write the frame log " << frame_log_path_ << "\n";
 }
 
@@ -172,12 +178,19 @@ bool DesktopGame::Start() {
         script_ = WindowScript::Load(options_.script_path, error);
         if (!script_) {
             std::cerr << "loopline: " << error << "\n";
+            exit_code_ = 2;
             return false;
         }
     }
     // The scene and the screens' font are made on their own thread while the window and the GL
     // context come up; neither side touches the other's objects until the join.
     const std::string folder = DataFolder(options_);
+    std::string lock_error;
+    folder_lock_ = DataFolderLock::Take(folder, lock_error);
+    if (!folder_lock_) {
+        std::cerr << "loopline: " << lock_error << "\n";
+        return false;
+    }
     bool built = false;
     std::unique_ptr<ImFontAtlas> atlas;
     std::thread loader([this, &folder, &built, &atlas] {
@@ -264,6 +277,9 @@ bool DesktopGame::BuildWorld(const std::string& folder) {
     std::optional<LoadedScene> scene = LoadScene(*world_, options_.scene_path, error);
     if (!scene) {
         std::cerr << "loopline: " << error << "\n";
+        // A refused scene is bad input, as a refused script is; the window thread reads this
+        // only after the join.
+        exit_code_ = 2;
         return false;
     }
     scene_ = std::make_unique<LoadedScene>(std::move(*scene));
@@ -465,7 +481,7 @@ void DesktopGame::RenderFrame() {
     const bool view_shown = !UiPainter::HidesView(*world_) && EnsureRenderer();
     if (view_shown) {
         renderer_->Gather(*world_);
-        renderer_->Draw(*camera_, camera_->screen_size.x / camera_->screen_size.y, &overlay_);
+        DrawView(view_origin, view_size);
     } else {
         overlay_.clear();
     }
@@ -483,9 +499,39 @@ void DesktopGame::RenderFrame() {
     if (player_ != nullptr && game_ != nullptr)
         fares_.Update(*player_, *game_, *camera_, ImGui::GetTime());
     painter_->Paint(*world_, canvas, overlay_, fares_.flights());
+    PaintUnsavedNotice(canvas);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     painter_->RunClicks(*world_, canvas);
+}
+
+void DesktopGame::PaintUnsavedNotice(const CanvasPlacement& canvas) {
+    if (world_->store().UnsavedReason().empty()) return;
+    // Small and out of the way, above everything: the player should know, not be stopped.
+    ImDrawList* draw = ImGui::GetForegroundDrawList();
+    const char* text = "progress not saved";
+    const float size = std::max(12.0f, 34.0f * canvas.scale);
+    ImFont* font = ImGui::GetFont();
+    const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text);
+    const float pad = 8.0f * canvas.scale;
+    const ImVec2 corner{canvas.origin.x + canvas.size().x - extent.x - 3.0f * pad,
+                        canvas.origin.y + canvas.size().y - extent.y - 3.0f * pad};
+    draw->AddRectFilled(corner,
+                        {corner.x + extent.x + 2.0f * pad, corner.y + extent.y + 2.0f * pad},
+                        IM_COL32(150, 20, 20, 210), pad);
+    draw->AddText(font, size, {corner.x + pad, corner.y + pad}, IM_COL32(255, 255, 255, 255), text);
+}
+
+void DesktopGame::DrawView(glm::vec2 origin, glm::vec2 size) {
+    // Drawn 4x multisampled off screen and resolved into the view's rectangle; straight into
+    // the window where the GL has no multisampled target to give.
+    const bool multisampled = view_target_.Bind(glm::ivec2(size));
+    if (multisampled) {
+        glClearColor(kSky.r, kSky.g, kSky.b, kSky.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    renderer_->Draw(*camera_, camera_->screen_size.x / camera_->screen_size.y, &overlay_);
+    if (multisampled) view_target_.ResolveToWindow(glm::ivec2(origin));
 }
 
 void DesktopGame::DrawCameraTarget(bool gathered) {
@@ -496,7 +542,7 @@ void DesktopGame::DrawCameraTarget(bool gathered) {
     glClearColor(kSky.r, kSky.g, kSky.b, kSky.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     renderer_->Draw(*target, static_cast<float>(capture_.width()) / capture_.height(), nullptr);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    capture_.Resolve();
 }
 
 void DesktopGame::UpdateSound() {

@@ -11,13 +11,15 @@
 #include "app/desktop/FareFlights.h"
 #include "app/desktop/GameWindow.h"
 #include "app/desktop/GlCameraCapture.h"
-#include "app/desktop/SceneRenderer.h"
 #include "app/desktop/SoundEffects.h"
 #include "app/desktop/UiPainter.h"
+#include "app/render/MultisampleTarget.h"
+#include "app/render/SceneRenderer.h"
 
 namespace loopline {
 
 class Camera;
+class DataFolderLock;
 class GameController;
 struct LoadedScene;
 class PlayerController;
@@ -29,6 +31,7 @@ class World;
 struct FrameCpu {
     double thread = 0.0;   ///< on the game's own thread
     double process = 0.0;  ///< by the whole process, a software renderer's threads included
+    double wall = 0.0;     ///< real seconds from the previous frame's present to this one's
 };
 
 /// One run of the windowed game: the window, the world with its scene, and the loop that feeds
@@ -65,6 +68,10 @@ class DesktopGame {
     /// Runs the steps that are due, at most `step_limit` of them when it is above 0, and a frame.
     void AdvanceWorld(double real_seconds, int step_limit);
     void RenderFrame();
+    /// A small notice in a corner while this run's progress may not outlive it.
+    void PaintUnsavedNotice(const CanvasPlacement& canvas);
+    /// Draws the gathered scene into the view's rectangle of the window, in window pixels.
+    void DrawView(glm::vec2 origin, glm::vec2 size);
     /// Renders the screenshot's camera off screen; `gathered` when this frame already collected
     /// the scene's shapes.
     void DrawCameraTarget(bool gathered);
@@ -77,9 +84,11 @@ class DesktopGame {
 
     DesktopOptions options_;
     GameWindow window_;
+    std::unique_ptr<DataFolderLock> folder_lock_;  ///< outlives the world and its store
     std::unique_ptr<World> world_;
     std::unique_ptr<LoadedScene> scene_;  ///< what the loader built, for the script's dump
     std::unique_ptr<SceneRenderer> renderer_;
+    MultisampleTarget view_target_;  ///< the 3D view before it is resolved into the window
     std::unique_ptr<UiPainter> painter_;
     std::unique_ptr<WindowScript> script_;
     GlCameraCapture capture_;
@@ -106,6 +115,7 @@ class DesktopGame {
     double next_record_seconds_ = 0.0;
     bool first_frame_presented_ = false;
     long long first_present_unix_ns_ = 0;  ///< wall clock of the first present, for the log
+    double last_present_ = 0.0;            ///< SecondsNow() at the last present
 };
 
 }  // namespace loopline

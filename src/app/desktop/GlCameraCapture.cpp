@@ -14,17 +14,27 @@ GlCameraCapture::~GlCameraCapture() {
 void GlCameraCapture::SetTarget(Camera& camera, int width, int height) {
     DeleteTarget();
     if (width <= 0 || height <= 0) return;
+    constexpr GLsizei kSamples = 4;
     glGenFramebuffers(1, &framebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glGenRenderbuffers(1, &color_);
     glBindRenderbuffer(GL_RENDERBUFFER, color_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, kSamples, GL_RGBA8, width, height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
     glGenRenderbuffers(1, &depth_);
     glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, kSamples, GL_DEPTH_COMPONENT24, width,
+                                     height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
-    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glGenFramebuffers(1, &resolved_framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, resolved_framebuffer_);
+    glGenRenderbuffers(1, &resolved_color_);
+    glBindRenderbuffer(GL_RENDERBUFFER, resolved_color_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              resolved_color_);
+    if (status == GL_FRAMEBUFFER_COMPLETE) status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
@@ -44,9 +54,18 @@ bool GlCameraCapture::BindTarget() {
     return true;
 }
 
+void GlCameraCapture::Resolve() {
+    if (framebuffer_ == 0) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_framebuffer_);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 CapturedImage GlCameraCapture::ReadTarget(const Camera& camera) {
     if (framebuffer_ == 0 || &camera != camera_) return {};
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved_framebuffer_);
     CapturedImage image = ReadPixelsTopDown(width_, height_);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     return image;
@@ -64,7 +83,9 @@ void GlCameraCapture::DeleteTarget() {
     if (framebuffer_ != 0) glDeleteFramebuffers(1, &framebuffer_);
     if (color_ != 0) glDeleteRenderbuffers(1, &color_);
     if (depth_ != 0) glDeleteRenderbuffers(1, &depth_);
-    framebuffer_ = color_ = depth_ = 0;
+    if (resolved_framebuffer_ != 0) glDeleteFramebuffers(1, &resolved_framebuffer_);
+    if (resolved_color_ != 0) glDeleteRenderbuffers(1, &resolved_color_);
+    framebuffer_ = color_ = depth_ = resolved_framebuffer_ = resolved_color_ = 0;
     camera_ = nullptr;
     width_ = height_ = 0;
 }

@@ -9,8 +9,9 @@
 
 namespace loopline {
 
-/// The window's off-screen target for one camera: a framebuffer with an 8-bit RGBA colour
-/// buffer and a 16-bit depth buffer, read back with glReadPixels and encoded with stb.
+/// The window's off-screen target for one camera: a 4x multisampled framebuffer with an 8-bit
+/// RGBA colour buffer and a 24-bit depth buffer, resolved into a plain one that is read back
+/// with glReadPixels and encoded with stb.
 class GlCameraCapture final : public CameraCapture {
   public:
     GlCameraCapture() = default;
@@ -27,6 +28,8 @@ class GlCameraCapture final : public CameraCapture {
     const Camera* target_camera() const { return camera_; }
     /// Binds the target for drawing and sets the viewport to it; false when there is none.
     bool BindTarget();
+    /// Resolves the multisampled picture drawn since BindTarget into the one ReadTarget reads.
+    void Resolve();
     int width() const { return width_; }
     int height() const { return height_; }
 
@@ -36,9 +39,11 @@ class GlCameraCapture final : public CameraCapture {
     const Camera* camera_ = nullptr;
     int width_ = 0;
     int height_ = 0;
-    GLuint framebuffer_ = 0;
+    GLuint framebuffer_ = 0;  ///< multisampled, drawn into
     GLuint color_ = 0;
     GLuint depth_ = 0;
+    GLuint resolved_framebuffer_ = 0;  ///< single-sampled, read back
+    GLuint resolved_color_ = 0;
 };
 
 /// Reads the bound read framebuffer's rectangle from (0, 0) as top-to-bottom RGBA rows.

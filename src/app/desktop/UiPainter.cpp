@@ -302,32 +302,6 @@ void UiPainter::CollectWidgets(const World& world, const CanvasPlacement& canvas
         if (std::find(hidden_screens_.begin(), hidden_screens_.end(),
                       ScreenOf(entry.widget->object())) != hidden_screens_.end())
             entry.hidden = true;
-    HideUnderLoadingAnimation();
-}
-
-void UiPainter::HideUnderLoadingAnimation() {
-    for (const Entry& screen : entries_) {
-        const SceneObject& object = screen.widget->object();
-        const Animator* animator = object.GetComponent<Animator>();
-        if (screen.hidden || dynamic_cast<const Image*>(screen.widget) == nullptr ||
-            animator == nullptr || !animator->GetBool("Active"))
-            continue;
-        // While it loads, the screen shows its title and the animation: its controls and what
-        // lies where the animation turns step aside.
-        glm::vec2 centre;
-        float radius = 0.0f;
-        SpinnerCircle(screen.p0, screen.p1, centre, radius);
-        const glm::vec2 half(radius * 1.2f);
-        for (Entry& entry : entries_) {
-            const SceneObject& own = entry.widget->object();
-            if (&own == &object || !IsUnder(own, &object)) continue;
-            bool control = false;
-            for (const SceneObject* o = &own; o != &object; o = o->parent())
-                control = control || o->GetComponent<Button>() != nullptr;
-            if (control || Intersects(entry.p0, entry.p1, centre - half, centre + half))
-                entry.hidden = true;
-        }
-    }
 }
 
 bool UiPainter::HidesView(const World& world) {

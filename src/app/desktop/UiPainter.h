@@ -6,7 +6,7 @@
 #include <glm/glm.hpp>
 
 #include "app/desktop/FareFlights.h"
-#include "app/desktop/SceneRenderer.h"
+#include "app/render/OverlayItem.h"
 
 struct ImDrawList;
 struct ImFont;
@@ -76,7 +76,6 @@ class UiPainter {
     };
 
     void CollectWidgets(const World& world, const CanvasPlacement& canvas, float bounce);
-    void HideUnderLoadingAnimation();
     void PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
                       const std::vector<OverlayItem>& overlay);
     void PlaceBadge(glm::vec2 centre, float radius, int type);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <utility>
@@ -13,6 +12,7 @@
 #include "platform/Button.h"
 #include "platform/Camera.h"
 #include "platform/Collider.h"
+#include "platform/InputText.h"
 #include "platform/SceneObject.h"
 #include "platform/TrackPath.h"
 #include "platform/World.h"
@@ -84,16 +84,14 @@ float WrappedGap(float a, float b, float length) {
 }  // namespace
 
 std::unique_ptr<WindowScript> WindowScript::Load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read the script " + path;
+    const InputFile file = ReadInputFile(path);
+    if (!file.text) {
+        error = file.error;
         return nullptr;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
     std::vector<std::pair<int, std::string>> captures;
     std::string reason;
-    const std::string rest = TakeCaptureLines(buffer.str(), captures, reason);
+    const std::string rest = TakeCaptureLines(*file.text, captures, reason);
     ParsedScript parsed = reason.empty() ? ParseScript(rest) : ParsedScript{};
     if (reason.empty()) reason = parsed.error;
     if (!reason.empty()) {

@@ -1,6 +1,8 @@
-#include "app/desktop/ShapeMeshes.h"
+#include "app/render/ShapeMeshes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace loopline {
@@ -11,7 +13,7 @@ namespace {
 constexpr int kSides = 10;
 constexpr int kRings = 4;
 
-void AddTriangle(std::vector<ShapeVertex>& out, glm::vec3 a, glm::vec3 b, glm::vec3 c) {
+void AddTriangle(std::vector<MeshVertex>& out, glm::vec3 a, glm::vec3 b, glm::vec3 c) {
     const glm::vec3 cross = glm::cross(b - a, c - a);
     // Rings that meet (a sphere's equator) leave slivers with no area and no normal.
     if (glm::dot(cross, cross) < 1e-12f) return;
@@ -21,13 +23,13 @@ void AddTriangle(std::vector<ShapeVertex>& out, glm::vec3 a, glm::vec3 b, glm::v
     out.push_back({c, n});
 }
 
-void AddQuad(std::vector<ShapeVertex>& out, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d) {
+void AddQuad(std::vector<MeshVertex>& out, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d) {
     AddTriangle(out, a, b, c);
     AddTriangle(out, a, c, d);
 }
 
-std::vector<ShapeVertex> Box() {
-    std::vector<ShapeVertex> out;
+std::vector<MeshVertex> Box() {
+    std::vector<MeshVertex> out;
     const float h = 0.5f;
     const glm::vec3 p[8] = {{-h, -h, -h}, {h, -h, -h}, {h, h, -h}, {-h, h, -h},
                             {-h, -h, h},  {h, -h, h},  {h, h, h},  {-h, h, h}};
@@ -45,8 +47,8 @@ glm::vec3 Ring(float angle, float radius, float y) {
 }
 
 /// A solid of revolution about y through the profile (radius, y) from bottom to top.
-std::vector<ShapeVertex> Lathe(const std::vector<glm::vec2>& profile) {
-    std::vector<ShapeVertex> out;
+std::vector<MeshVertex> Lathe(const std::vector<glm::vec2>& profile) {
+    std::vector<MeshVertex> out;
     const float step = 2.0f * std::numbers::pi_v<float> / kSides;
     for (std::size_t i = 0; i + 1 < profile.size(); ++i) {
         const glm::vec2 lo = profile[i];
@@ -95,23 +97,86 @@ std::vector<glm::vec2> RoundedProfile(float rx, float ry, float y_low, float y_h
     return profile;
 }
 
+/// A passenger: a rounded body in the lower two thirds and a head on top, in a unit box.
+std::vector<MeshVertex> Figure() {
+    std::vector<MeshVertex> out = Lathe({{0.0f, -0.5f},
+                                         {0.36f, -0.5f},
+                                         {0.44f, -0.28f},
+                                         {0.46f, 0.0f},
+                                         {0.34f, 0.12f},
+                                         {0.0f, 0.16f}});
+    // Built about the origin, where the lathe turns its normals outward, then lifted.
+    std::vector<MeshVertex> head = Lathe(RoundedProfile(0.3f, 0.17f, 0.0f, 0.0f));
+    for (MeshVertex& v : head)
+        v.position.y += 0.33f;
+    out.insert(out.end(), head.begin(), head.end());
+    return out;
+}
+
+/// A stable pseudo-random number in [0, 1) per grid corner.
+float Jitter(int x, int z) {
+    std::uint32_t h =
+        static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(z) * 668265263u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return static_cast<float>((h ^ (h >> 16)) & 0xffffu) / 65536.0f;
+}
+
+/// A unit square tile whose top is a grid of triangles, each a slightly different shade, with
+/// corners nudged up and down a little so the light catches the facets. Edges stay at height
+/// 0 so neighbouring tiles meet without a seam.
+std::vector<MeshVertex> GroundTile() {
+    constexpr int kCells = 8;
+    std::vector<MeshVertex> out;
+    auto corner = [](int x, int z) {
+        const bool edge = x == 0 || z == 0 || x == kCells || z == kCells;
+        const float lift = edge ? 0.0f : (Jitter(x, z) - 0.5f) * 0.004f;
+        return glm::vec3(static_cast<float>(x) / kCells - 0.5f, lift,
+                         static_cast<float>(z) / kCells - 0.5f);
+    };
+    for (int z = 0; z < kCells; ++z)
+        for (int x = 0; x < kCells; ++x) {
+            const glm::vec3 a = corner(x, z), b = corner(x + 1, z), c = corner(x + 1, z + 1),
+                            d = corner(x, z + 1);
+            const std::size_t first = out.size();
+            AddTriangle(out, a, c, b);
+            AddTriangle(out, a, d, c);
+            for (std::size_t i = first; i < out.size(); ++i) {
+                const float shade =
+                    0.96f + 0.06f * Jitter(x * 2 + static_cast<int>(i - first) / 3, z * 7 + 101);
+                out[i].color = glm::vec4(shade, shade, shade, 1.0f);
+            }
+        }
+    return out;
+}
+
 }  // namespace
 
-std::vector<ShapeVertex> BuildShapeMesh(MeshShape::Kind kind) {
+float BoundingRadius(const MeshData& mesh) {
+    float most = 0.0f;
+    for (const MeshVertex& v : mesh.vertices)
+        most = std::max(most, glm::length(v.position));
+    return most;
+}
+
+MeshData BuildShapeMesh(MeshShape::Kind kind) {
     switch (kind) {
         case MeshShape::Kind::kBox:
-            return Box();
+            return {Box()};
         case MeshShape::Kind::kCylinder:
-            return Lathe({{0.0f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {0.0f, 0.5f}});
+            return {Lathe({{0.0f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {0.0f, 0.5f}})};
         case MeshShape::Kind::kSphere:
-            return Lathe(RoundedProfile(0.5f, 0.5f, 0.0f, 0.0f));
+            return {Lathe(RoundedProfile(0.5f, 0.5f, 0.0f, 0.0f))};
         case MeshShape::Kind::kCone:
-            return Lathe({{0.0f, -0.5f}, {0.5f, -0.5f}, {0.0f, 0.5f}});
+            return {Lathe({{0.0f, -0.5f}, {0.5f, -0.5f}, {0.0f, 0.5f}})};
         case MeshShape::Kind::kCapsule:
             // Caps a quarter of the height each, so that a size of (1, 2, 1) keeps round ends.
-            return Lathe(RoundedProfile(0.5f, 0.25f, -0.25f, 0.25f));
+            return {Lathe(RoundedProfile(0.5f, 0.25f, -0.25f, 0.25f))};
+        case MeshShape::Kind::kFigure:
+            return {Figure()};
+        case MeshShape::Kind::kGround:
+            return {GroundTile()};
     }
-    return Box();
+    return {Box()};
 }
 
 }  // namespace loopline

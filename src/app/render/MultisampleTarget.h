@@ -1,0 +1,38 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "app/render/Gl.h"
+
+namespace loopline {
+
+/// A 4x multisampled colour and depth target that the 3D view is drawn into and then resolved
+/// onto the window's framebuffer. Made with the renderer, after the first frame, so the
+/// window itself stays single-sampled and quick to open.
+class MultisampleTarget {
+  public:
+    static constexpr int kSamples = 4;
+
+    MultisampleTarget() = default;
+    ~MultisampleTarget();
+    MultisampleTarget(const MultisampleTarget&) = delete;
+    MultisampleTarget& operator=(const MultisampleTarget&) = delete;
+
+    /// Binds the target at `size` pixels (remade when the size changes) with the viewport on
+    /// all of it; false when the GL cannot make it, and the caller draws straight to the window.
+    bool Bind(glm::ivec2 size);
+    /// Resolves the picture onto the window's framebuffer with its lower left corner at
+    /// `origin`, and leaves the window's framebuffer bound.
+    void ResolveToWindow(glm::ivec2 origin) const;
+
+  private:
+    void Release();
+
+    glm::ivec2 size_{0};
+    GLuint framebuffer_ = 0;
+    GLuint color_ = 0;
+    GLuint depth_ = 0;
+    bool failed_ = false;  ///< the GL refused once; not asked again
+};
+
+}  // namespace loopline

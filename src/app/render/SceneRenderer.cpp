@@ -1,0 +1,728 @@
+#include "app/render/SceneRenderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <iostream>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "app/render/ShapeMeshes.h"
+#include "app/render/TrackBed.h"
+#include "passengers/VagonController.h"
+#include "platform/Animator.h"
+#include "platform/Camera.h"
+#include "platform/ParticleEffect.h"
+#include "platform/SceneObject.h"
+#include "platform/TrackPath.h"
+#include "platform/World.h"
+#include "platform/WorldSprite.h"
+
+namespace loopline {
+
+namespace {
+
+// Attribute slots shared by the scene and shadow shaders.
+constexpr GLuint kPositionSlot = 0;
+constexpr GLuint kNormalSlot = 1;
+constexpr GLuint kColorSlot = 2;
+constexpr GLuint kModelSlot = 3;  // four columns: 3..6
+constexpr GLuint kTintSlot = 7;
+constexpr GLuint kGlowSlot = 8;
+
+constexpr const char* kSceneVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in mat4 a_model;
+layout(location = 7) in vec4 a_tint;
+layout(location = 8) in float a_glow;
+uniform mat4 u_view_projection;
+out vec3 v_normal;
+out vec3 v_world;
+out vec4 v_color;
+out float v_glow;
+vec3 ToLinear(vec3 c) {
+    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c));
+}
+void main() {
+    // The model is a rotation times a scale, so its inverse transpose is the model divided by
+    // the squared scale per axis: no matrix inverse per vertex.
+    mat3 linear = mat3(a_model);
+    vec3 squared = vec3(dot(linear[0], linear[0]), dot(linear[1], linear[1]),
+                        dot(linear[2], linear[2]));
+    v_normal = linear * (a_normal / max(squared, vec3(1e-8)));
+    vec4 world = a_model * vec4(a_position, 1.0);
+    v_world = world.xyz;
+    // Material and tint are both sRGB, as artists pick them; the sRGB curve is close to a
+    // power law, so converting their product converts each.
+    vec4 color = a_color * a_tint;
+    v_color = vec4(ToLinear(color.rgb), color.a);
+    v_glow = a_glow;
+    gl_Position = u_view_projection * world;
+}
+)";
+
+// Light is added in linear space and encoded to sRGB here, so the picture is the same on a
+// desktop framebuffer and a WebGL2 canvas, neither of which is asked to convert.
+constexpr const char* kSceneFragment = R"(
+in vec3 v_normal;
+in vec3 v_world;
+in vec4 v_color;
+in float v_glow;
+uniform vec3 u_to_sun;
+uniform vec3 u_sun_color;
+uniform vec3 u_sky_ambient;
+uniform vec3 u_ground_ambient;
+uniform vec3 u_fog_color;
+uniform vec2 u_fog_range;
+uniform vec3 u_camera_position;
+uniform mat4 u_light_matrix;
+uniform float u_shadow_texel;
+uniform sampler2DShadow u_shadow_map;
+out vec4 frag_color;
+
+vec3 ToSrgb(vec3 c) {
+    c = clamp(c, 0.0, 1.0);
+    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
+}
+float SunVisible(vec3 n) {
+    // Pushed off the surface by a texel along its normal: no acne on the lit faces.
+    vec4 p = u_light_matrix * vec4(v_world + n * (1.5 * u_shadow_texel), 1.0);
+    vec3 c = p.xyz / p.w * 0.5 + 0.5;
+    if (c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0 || c.z > 1.0) return 1.0;
+    // Four filtered taps a texel apart: a soft edge about three texels wide.
+    float d = 1.0 / float(textureSize(u_shadow_map, 0).x);
+    float lit = texture(u_shadow_map, vec3(c.xy + vec2(-d, -d), c.z)) +
+                texture(u_shadow_map, vec3(c.xy + vec2(d, -d), c.z)) +
+                texture(u_shadow_map, vec3(c.xy + vec2(-d, d), c.z)) +
+                texture(u_shadow_map, vec3(c.xy + vec2(d, d), c.z));
+    return lit * 0.25;
+}
+void main() {
+    vec3 n = normalize(v_normal);
+    vec3 albedo = v_color.rgb;
+    float facing = dot(n, u_to_sun);
+    float sun = facing > 0.0 ? facing * SunVisible(n) : 0.0;
+    vec3 ambient = mix(u_ground_ambient, u_sky_ambient, n.y * 0.5 + 0.5);
+    vec3 lit = albedo * (u_sun_color * sun + ambient);
+    lit = mix(lit, albedo * 1.2, v_glow);
+    float fog = smoothstep(u_fog_range.x, u_fog_range.y, distance(v_world, u_camera_position));
+    lit = mix(lit, u_fog_color, fog);
+    frag_color = vec4(ToSrgb(lit), v_color.a);
+}
+)";
+
+constexpr const char* kShadowVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 3) in mat4 a_model;
+uniform mat4 u_light_matrix;
+void main() {
+    gl_Position = u_light_matrix * a_model * vec4(a_position, 1.0);
+}
+)";
+
+constexpr const char* kShadowFragment = R"(
+void main() {
+}
+)";
+
+// One triangle over the whole view, at the far plane: the sky shows only where nothing else
+// was drawn.
+constexpr const char* kSkyVertex = R"(
+out vec2 v_ndc;
+void main() {
+    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    v_ndc = corner;
+    gl_Position = vec4(corner, 1.0, 1.0);
+}
+)";
+
+constexpr const char* kSkyFragment = R"(
+in vec2 v_ndc;
+uniform mat4 u_inverse_view_projection;
+uniform vec3 u_camera_position;
+uniform vec3 u_zenith;
+uniform vec3 u_fog_color;
+out vec4 frag_color;
+vec3 ToSrgb(vec3 c) {
+    c = clamp(c, 0.0, 1.0);
+    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
+}
+void main() {
+    vec4 far_point = u_inverse_view_projection * vec4(v_ndc, 1.0, 1.0);
+    vec3 direction = normalize(far_point.xyz / far_point.w - u_camera_position);
+    float up = clamp(direction.y, 0.0, 1.0);
+    frag_color = vec4(ToSrgb(mix(u_fog_color, u_zenith, sqrt(up))), 1.0);
+}
+)";
+
+// The light of a warm late afternoon. Directions point towards the sun; colours are linear.
+const glm::vec3 kToSun = glm::normalize(glm::vec3(-0.42f, 0.78f, -0.52f));
+constexpr glm::vec3 kSunColor{1.55f, 1.32f, 1.05f};
+constexpr glm::vec3 kSkyAmbient{0.30f, 0.36f, 0.46f};
+constexpr glm::vec3 kGroundAmbient{0.24f, 0.20f, 0.13f};
+constexpr glm::vec3 kFogColor{0.80f, 0.70f, 0.56f};  // a warm haze, linear
+constexpr glm::vec3 kZenith{0.20f, 0.42f, 0.78f};
+constexpr glm::vec2 kFogRange{180.0f, 650.0f};  ///< camera distance where the haze starts, ends
+constexpr int kShadowMapSize = 1024;
+constexpr float kShadowReach = 420.0f;  ///< how far from the camera the ground gets shadows
+constexpr float kCasterHeight = 30.0f;  ///< tallest caster outside the view that can shade it
+
+constexpr glm::vec4 kRailColor{0.62f, 0.60f, 0.60f, 1.0f};
+constexpr glm::vec4 kSleeperColor{0.46f, 0.31f, 0.20f, 1.0f};
+constexpr glm::vec4 kBallastColor{0.66f, 0.58f, 0.50f, 1.0f};
+constexpr glm::vec4 kFreeSeatColor{0.28f, 0.26f, 0.30f, 1.0f};
+constexpr glm::vec4 kShortfallRed{1.0f, 0.12f, 0.10f, 1.0f};
+constexpr float kGroundTile = 100.0f;  ///< world units per ground tile
+constexpr int kParticlesPerBurst = 24;
+constexpr float kLoopingCycle = 1.1f;  ///< seconds one puff of a looping effect lives
+
+glm::mat4 Placement(glm::vec3 position, glm::quat rotation, glm::vec3 size) {
+    return glm::scale(glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(rotation), size);
+}
+
+/// A stable pseudo-random number in [0, 1) per effect and particle, so a burst keeps its shape.
+float Hash01(std::uint64_t seed, int index, int salt) {
+    std::uint64_t x = seed * 0x9E3779B97F4A7C15ull + static_cast<std::uint64_t>(index) * 131 +
+                      static_cast<std::uint64_t>(salt) * 7919;
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdull;
+    x ^= x >> 33;
+    return static_cast<float>(x % 10000) / 10000.0f;
+}
+
+bool NameHas(const std::string& name, const char* lower, const char* upper) {
+    return name.find(lower) != std::string::npos || name.find(upper) != std::string::npos;
+}
+
+/// Confetti colours for a purchase burst: warm, bright and each piece its own.
+glm::vec4 ConfettiColor(float pick) {
+    constexpr std::array<glm::vec4, 5> kColors{{{1.00f, 0.80f, 0.18f, 1.0f},
+                                                {1.00f, 0.45f, 0.30f, 1.0f},
+                                                {0.45f, 0.85f, 0.40f, 1.0f},
+                                                {0.35f, 0.70f, 1.00f, 1.0f},
+                                                {1.00f, 1.00f, 1.00f, 1.0f}}};
+    return kColors[static_cast<std::size_t>(pick * 4.999f)];
+}
+
+/// 0..1 how far a flag's change has got: its "_On" or "_Off" clip's share played, smoothed;
+/// the end state once the clip is over.
+float FlagProgress(const Animator& animator, const std::string& flag) {
+    const bool on = animator.GetBool(flag);
+    const std::string clip = flag + (on ? "_On" : "_Off");
+    const float played = animator.ClipTime(clip);
+    if (played < 0.0f) return on ? 1.0f : 0.0f;
+    float length = 0.5f;
+    for (const AnimatorClip& c : animator.clips)
+        if (c.name == clip) length = std::max(c.length, 1e-3f);
+    const float t = std::clamp(played / length, 0.0f, 1.0f);
+    const float eased = t * t * (3.0f - 2.0f * t);
+    return on ? eased : 1.0f - eased;
+}
+
+/// The six planes of a view-projection, each as (normal, distance) with the normal inward.
+struct Frustum {
+    std::array<glm::vec4, 6> planes;
+
+    /// False only when the instance's bounding sphere lies wholly outside one plane.
+    bool MayContain(const glm::mat4& model, float mesh_radius) const {
+        const glm::vec3 centre(model[3]);
+        const float scale =
+            std::sqrt(std::max({glm::dot(glm::vec3(model[0]), glm::vec3(model[0])),
+                                glm::dot(glm::vec3(model[1]), glm::vec3(model[1])),
+                                glm::dot(glm::vec3(model[2]), glm::vec3(model[2]))}));
+        const float radius = mesh_radius * scale;
+        for (const glm::vec4& plane : planes)
+            if (glm::dot(glm::vec3(plane), centre) + plane.w < -radius) return false;
+        return true;
+    }
+};
+
+Frustum FrustumOf(const glm::mat4& m) {
+    const glm::vec4 row0(m[0][0], m[1][0], m[2][0], m[3][0]);
+    const glm::vec4 row1(m[0][1], m[1][1], m[2][1], m[3][1]);
+    const glm::vec4 row2(m[0][2], m[1][2], m[2][2], m[3][2]);
+    const glm::vec4 row3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    Frustum frustum{{row3 + row0, row3 - row0, row3 + row1, row3 - row1, row3 + row2, row3 - row2}};
+    for (glm::vec4& plane : frustum.planes)
+        plane /= glm::length(glm::vec3(plane));
+    return frustum;
+}
+
+}  // namespace
+
+SceneRenderer::~SceneRenderer() {
+    for (Batch& batch : batches_) {
+        if (batch.vao != 0) glDeleteVertexArrays(1, &batch.vao);
+        if (batch.mesh_buffer != 0) glDeleteBuffers(1, &batch.mesh_buffer);
+        if (batch.instance_buffer != 0) glDeleteBuffers(1, &batch.instance_buffer);
+    }
+    if (sky_vao_ != 0) glDeleteVertexArrays(1, &sky_vao_);
+}
+
+bool SceneRenderer::Init() {
+    if (!scene_program_.Build("scene", kSceneVertex, kSceneFragment) ||
+        !shadow_program_.Build("shadow", kShadowVertex, kShadowFragment) ||
+        !sky_program_.Build("sky", kSkyVertex, kSkyFragment) || !shadow_map_.Init(kShadowMapSize))
+        return false;
+    glUseProgram(scene_program_.id());
+    glUniform1i(scene_program_.Uniform("u_shadow_map"), 0);
+    glUseProgram(0);
+    glGenVertexArrays(1, &sky_vao_);
+    constexpr int kKinds = static_cast<int>(MeshShape::Kind::kGround) + 1;
+    batches_.resize(kKinds);
+    for (int kind = 0; kind < kKinds; ++kind) {
+        const MeshData mesh = BuildShapeMesh(static_cast<MeshShape::Kind>(kind));
+        if (!BuildBatch(batches_[static_cast<std::size_t>(kind)], mesh)) return false;
+    }
+    return true;
+}
+
+bool SceneRenderer::AddModel(const std::string& name, const MeshData& mesh) {
+    if (models_.count(name) != 0 || mesh.vertices.empty()) return false;
+    Batch batch;
+    if (!BuildBatch(batch, mesh)) return false;
+    models_[name] = batches_.size();
+    batches_.push_back(std::move(batch));
+    return true;
+}
+
+bool SceneRenderer::BuildBatch(Batch& batch, const MeshData& mesh) {
+    batch.vertex_count = static_cast<GLsizei>(mesh.vertices.size());
+    batch.radius = BoundingRadius(mesh);
+    glGenVertexArrays(1, &batch.vao);
+    glBindVertexArray(batch.vao);
+    glGenBuffers(1, &batch.mesh_buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, batch.mesh_buffer);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
+                 mesh.vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(kPositionSlot);
+    glVertexAttribPointer(kPositionSlot, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(kNormalSlot);
+    glVertexAttribPointer(kNormalSlot, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(kColorSlot);
+    glVertexAttribPointer(kColorSlot, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+    glGenBuffers(1, &batch.instance_buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, batch.instance_buffer);
+    for (GLuint column = 0; column < 4; ++column) {
+        glEnableVertexAttribArray(kModelSlot + column);
+        glVertexAttribPointer(
+            kModelSlot + column, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+            reinterpret_cast<void*>(offsetof(Instance, model) + sizeof(glm::vec4) * column));
+        glVertexAttribDivisor(kModelSlot + column, 1);
+    }
+    glEnableVertexAttribArray(kTintSlot);
+    glVertexAttribPointer(kTintSlot, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(offsetof(Instance, color)));
+    glVertexAttribDivisor(kTintSlot, 1);
+    glEnableVertexAttribArray(kGlowSlot);
+    glVertexAttribPointer(kGlowSlot, 1, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(offsetof(Instance, glow)));
+    glVertexAttribDivisor(kGlowSlot, 1);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return glGetError() == GL_NO_ERROR;
+}
+
+void SceneRenderer::WarmUp() {
+    // A zero-sized instance: the full pipeline is set up, no pixel is touched.
+    visible_.assign(1, Instance{glm::mat4(0.0f), glm::vec4(0.0f), 0.0f});
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glEnable(GL_DEPTH_TEST);
+    shadow_map_.BeginPass();
+    glUseProgram(shadow_program_.id());
+    for (Batch& batch : batches_)
+        UploadAndDraw(batch, visible_);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glUseProgram(scene_program_.id());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shadow_map_.texture());
+    for (Batch& batch : batches_)
+        UploadAndDraw(batch, visible_);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDisable(GL_DEPTH_TEST);
+    visible_.clear();
+}
+
+void SceneRenderer::Gather(const World& world) {
+    for (Batch& batch : batches_) {
+        batch.casters.clear();
+        batch.receivers.clear();
+    }
+    overlay_sources_.clear();
+    now_ = static_cast<float>(world.clock().seconds());
+    ++frame_;
+    for (const auto& root : world.roots())
+        GatherObject(*root, Motion{});
+}
+
+void SceneRenderer::GatherObject(const SceneObject& object, const Motion& inherited) {
+    if (!object.active_in_hierarchy() || object.destroyed()) return;
+    const Motion motion = OwnMotion(object, inherited);
+    for (const auto& component : object.components()) {
+        const Component* c = component.get();
+        if (const auto* shape = dynamic_cast<const MeshShape*>(c)) {
+            AddShape(object, *shape, motion);
+        } else if (const auto* path = dynamic_cast<const TrackPath*>(c)) {
+            AddTrack(*path);
+        } else if (const auto* effect = dynamic_cast<const ParticleEffect*>(c)) {
+            if (effect->isPlaying())
+                AddParticles(object, effect->elapsed(), effect->duration, effect->looping, motion);
+        } else if (const auto* wagon = dynamic_cast<const VagonController*>(c)) {
+            AddFreeSeats(*wagon, motion);
+        } else if (const auto* sprite = dynamic_cast<const WorldSprite*>(c)) {
+            overlay_sources_.push_back(
+                {glm::vec3(motion.transform * glm::vec4(object.position(), 1.0f)), sprite->size,
+                 &sprite->label, &sprite->picture, glm::vec4(1.0f)});
+        }
+    }
+    for (std::size_t i = 0; i < object.child_count(); ++i)
+        GatherObject(*object.child(i), motion);
+}
+
+SceneRenderer::Motion SceneRenderer::OwnMotion(const SceneObject& object,
+                                               const Motion& inherited) const {
+    const auto* animator = object.GetComponent<Animator>();
+    if (animator == nullptr || !animator->enabled || animator->look == Animator::Look::kNone)
+        return inherited;
+    glm::mat4 local(1.0f);
+    float flash = inherited.flash;
+    switch (animator->look) {
+        case Animator::Look::kNone:
+            break;
+        case Animator::Look::kDrive:
+            // A steady chug on the springs: the locomotive stays on its rails.
+            if (animator->GetBool("Active"))
+                local =
+                    glm::translate(local, {0.0f, 0.07f * std::abs(std::sin(now_ * 11.0f)), 0.0f});
+            break;
+        case Animator::Look::kRock:
+            if (animator->GetBool("Move"))
+                local = glm::rotate(local, glm::radians(1.2f * std::sin(now_ * 9.0f)), {0, 0, 1});
+            break;
+        case Animator::Look::kBarrier:
+            local = glm::rotate(local, glm::radians(80.0f * FlagProgress(*animator, "Open")),
+                                {0, 0, 1});
+            break;
+        case Animator::Look::kPoints:
+            local = glm::rotate(local, glm::radians(8.0f * FlagProgress(*animator, "Active")),
+                                {0, 1, 0});
+            break;
+        case Animator::Look::kRaise: {
+            const float up = FlagProgress(*animator, "Active");
+            local = glm::translate(local, {0.0f, 1.2f * up, 0.0f});
+            break;
+        }
+        case Animator::Look::kShortfall:
+            if (animator->GetBool("Active")) {
+                // A quick head shake that dies away over the clip, flashing red all the while.
+                const float t = std::max(animator->ClipTime("Active_On"), 0.0f);
+                const float fade = std::max(1.0f - t / 0.5f, 0.0f);
+                local =
+                    glm::rotate(local, glm::radians(16.0f * fade * std::sin(t * 48.0f)), {0, 1, 0});
+                flash = std::max(flash, 0.55f + 0.45f * std::cos(t * 30.0f));
+            }
+            break;
+    }
+    // About the object's own origin and in its own axes, then wherever its ancestors moved it.
+    const glm::mat4 frame =
+        glm::translate(glm::mat4(1.0f), object.position()) * glm::mat4_cast(object.rotation());
+    return {inherited.transform * frame * local * glm::inverse(frame), flash};
+}
+
+void SceneRenderer::AddShape(const SceneObject& object, const MeshShape& shape,
+                             const Motion& motion) {
+    const glm::quat rotation = object.rotation();
+    const glm::vec3 centre = object.position() + rotation * shape.offset;
+    glm::vec4 color = shape.color;
+    if (motion.flash > 0.0f) color = glm::mix(color, kShortfallRed, motion.flash);
+    const float glow = shape.glows ? 1.0f : 0.0f;
+    if (shape.kind == MeshShape::Kind::kGround) {
+        // Tiles, so that only the ones in view go to the GL.
+        auto& tiles = batches_[static_cast<std::size_t>(MeshShape::Kind::kGround)].receivers;
+        const glm::vec3 top = centre + rotation * glm::vec3(0.0f, shape.size.y * 0.5f, 0.0f);
+        const int across = std::max(1, static_cast<int>(std::ceil(shape.size.x / kGroundTile)));
+        const int along = std::max(1, static_cast<int>(std::ceil(shape.size.z / kGroundTile)));
+        const glm::vec2 tile{shape.size.x / across, shape.size.z / along};
+        for (int z = 0; z < along; ++z)
+            for (int x = 0; x < across; ++x) {
+                const glm::vec3 local{
+                    (static_cast<float>(x) + 0.5f) * tile.x - shape.size.x * 0.5f, 0.0f,
+                    (static_cast<float>(z) + 0.5f) * tile.y - shape.size.z * 0.5f};
+                tiles.push_back({motion.transform * Placement(top + rotation * local, rotation,
+                                                              {tile.x, 1.0f, tile.y}),
+                                 color, glow});
+            }
+        return;
+    }
+    std::size_t batch = static_cast<std::size_t>(shape.kind);
+    if (!shape.model.empty())
+        if (auto it = models_.find(shape.model); it != models_.end()) batch = it->second;
+    if (batch >= batches_.size()) return;
+    const float pop = shape.glows ? LampPop(object) : 1.0f;
+    const Instance instance{motion.transform * Placement(centre, rotation, shape.size * pop), color,
+                            glow};
+    (shape.casts_shadow ? batches_[batch].casters : batches_[batch].receivers).push_back(instance);
+    if (!shape.label.empty()) {
+        // The badge floats just above the shape, where the camera looking down can read it.
+        const glm::vec3 top = centre + glm::vec3(0.0f, shape.size.y * 0.5f + 0.6f, 0.0f);
+        overlay_sources_.push_back({glm::vec3(motion.transform * glm::vec4(top, 1.0f)),
+                                    std::max(shape.size.x, 1.2f), &shape.label, nullptr,
+                                    shape.color});
+    }
+}
+
+float SceneRenderer::LampPop(const SceneObject& object) {
+    // A lamp that has just come on swells and settles, so a switching junction shows at once.
+    constexpr float kPopSeconds = 0.45f;
+    LampState& lamp = lamps_[object.id()];
+    if (lamp.last_frame + 1 != frame_) lamp.lit_at = now_;
+    lamp.last_frame = frame_;
+    const float t = (now_ - lamp.lit_at) / kPopSeconds;
+    if (t >= 1.0f || t < 0.0f) return 1.0f;
+    return 1.0f + 0.7f * std::sin(t * 3.14159265f) * (1.0f - t);
+}
+
+void SceneRenderer::BuildTrackLook(const TrackPath& path, TrackLook& look) {
+    look.casters.clear();
+    look.receivers.clear();
+    look.sample_count = path.samples().size();
+    look.length = path.length();
+    for (const TrackPiece& piece : LayTrack(path)) {
+        switch (piece.part) {
+            case TrackPiece::Part::kBallast:
+                look.receivers.push_back({piece.placement, kBallastColor, 0.0f});
+                break;
+            case TrackPiece::Part::kSleeper:
+                look.casters.push_back({piece.placement, kSleeperColor, 0.0f});
+                break;
+            case TrackPiece::Part::kRail:
+                look.casters.push_back({piece.placement, kRailColor, 0.0f});
+                break;
+        }
+    }
+}
+
+void SceneRenderer::AddTrack(const TrackPath& path) {
+    TrackLook& look = tracks_[&path];
+    // The path is static while the game runs; rebuild only when its points were replaced.
+    if (look.sample_count != path.samples().size() || look.length != path.length())
+        BuildTrackLook(path, look);
+    Batch& boxes = batches_[static_cast<std::size_t>(MeshShape::Kind::kBox)];
+    boxes.casters.insert(boxes.casters.end(), look.casters.begin(), look.casters.end());
+    boxes.receivers.insert(boxes.receivers.end(), look.receivers.begin(), look.receivers.end());
+}
+
+void SceneRenderer::AddFreeSeats(const VagonController& wagon, const Motion& motion) {
+    // A dark pad on every seat nobody sits on: how full the wagon is shows at a glance.
+    const SceneObject* seats = wagon.NewPlaser;
+    if (seats == nullptr || !seats->active_in_hierarchy()) return;
+    auto& pads = batches_[static_cast<std::size_t>(MeshShape::Kind::kCylinder)].receivers;
+    const std::size_t count = std::min(seats->child_count(), wagon.PassajireBox.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (wagon.PassajireBox[i] != nullptr) continue;
+        const SceneObject& seat = *seats->child(i);
+        pads.push_back({motion.transform * Placement(seat.position() + glm::vec3(0, 0.03f, 0),
+                                                     seat.rotation(), {0.95f, 0.06f, 0.95f}),
+                        kFreeSeatColor, 0.0f});
+    }
+}
+
+void SceneRenderer::AddParticles(const SceneObject& object, float elapsed, float duration,
+                                 bool looping, const Motion& motion) {
+    const glm::vec3 origin = glm::vec3(motion.transform * glm::vec4(object.position(), 1.0f));
+    const std::string& name = object.name();
+    const bool money = NameHas(name, "money", "Money");
+    const bool steam = looping && !money;
+    auto& spheres = batches_[static_cast<std::size_t>(MeshShape::Kind::kSphere)].casters;
+    auto& boxes = batches_[static_cast<std::size_t>(MeshShape::Kind::kBox)].casters;
+    for (int i = 0; i < kParticlesPerBurst; ++i) {
+        const float r1 = Hash01(object.id(), i, 1);
+        const float r2 = Hash01(object.id(), i, 2);
+        const float r3 = Hash01(object.id(), i, 3);
+        if (steam) {
+            // Puffs staggered along the cycle: each rises, swells and drifts, then thins away.
+            const float t =
+                std::fmod(elapsed + kLoopingCycle * i / kParticlesPerBurst, kLoopingCycle) /
+                kLoopingCycle;
+            const glm::vec3 drift{(r1 - 0.5f) * 2.0f, 6.0f + 2.0f * r2, (r3 - 0.5f) * 2.0f};
+            const float size = (0.9f + 2.2f * t) * (t > 0.8f ? (1.0f - t) / 0.2f : 1.0f);
+            const float shade = 0.96f - 0.12f * t;
+            spheres.push_back(
+                {Placement(origin + drift * t, glm::quat(1, 0, 0, 0), glm::vec3(size)),
+                 {shade, shade, shade + 0.02f, 1.0f},
+                 0.0f});
+            continue;
+        }
+        // A burst: confetti thrown up and out, tumbling, falling back as it ends.
+        const float life = std::max(duration, 0.05f);
+        const float t = std::min(elapsed / life, 1.0f);
+        const float angle = r1 * 6.2831853f;
+        const float spread = 4.0f + 6.0f * r2;
+        const glm::vec3 velocity{std::cos(angle) * spread, 10.0f + 8.0f * r3,
+                                 std::sin(angle) * spread};
+        const glm::vec3 position =
+            origin + glm::vec3(0.0f, 2.0f, 0.0f) + velocity * t - glm::vec3(0, 14.0f * t * t, 0);
+        const float size = 2.0f * (1.0f - t * t) + 0.2f;
+        const glm::quat tumble =
+            glm::angleAxis(t * 12.0f + r1 * 6.0f, glm::normalize(glm::vec3(r2, 1.0f, r3)));
+        const glm::vec4 color = money ? glm::vec4(1.0f, 0.82f, 0.18f, 1.0f) : ConfettiColor(r3);
+        boxes.push_back({Placement(position, tumble, {size, size * 0.3f, size}), color, 0.5f});
+    }
+}
+
+void SceneRenderer::Draw(const Camera& camera, float aspect, std::vector<OverlayItem>* overlay) {
+    const glm::mat4 view = camera.ViewMatrix();
+    const glm::mat4 view_projection = camera.ProjectionMatrix(aspect) * view;
+    const glm::vec3 camera_position = glm::vec3(glm::inverse(view)[3]);
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+
+    shadow_map_.Fit(view_projection, camera_position, kToSun, kShadowReach, kCasterHeight);
+    DrawShadowPass(shadow_map_.light_matrix());
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    DrawScenePass(camera, view_projection);
+    DrawSky(camera, view_projection);
+
+    if (overlay == nullptr) return;
+    overlay->clear();
+    const glm::vec3 up = camera.up();
+    for (const OverlaySource& source : overlay_sources_) {
+        const glm::vec4 clip = view_projection * glm::vec4(source.position, 1.0f);
+        if (clip.w <= 0.0f) continue;
+        const glm::vec4 clip_top =
+            view_projection * glm::vec4(source.position + up * source.world_size, 1.0f);
+        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+        if (std::abs(ndc.x) > 1.2f || std::abs(ndc.y) > 1.2f) continue;
+        const float top_y = clip_top.w > 0.0f ? clip_top.y / clip_top.w : ndc.y;
+        overlay->push_back({{(ndc.x + 1.0f) * 0.5f, (1.0f - ndc.y) * 0.5f},
+                            std::abs(top_y - ndc.y) * 0.5f,
+                            source.text,
+                            source.picture,
+                            source.color});
+    }
+}
+
+void SceneRenderer::DrawShadowPass(const glm::mat4& light_matrix) {
+    shadow_map_.BeginPass();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(shadow_program_.id());
+    glUniformMatrix4fv(shadow_program_.Uniform("u_light_matrix"), 1, GL_FALSE,
+                       glm::value_ptr(light_matrix));
+    const Frustum frustum = FrustumOf(light_matrix);
+    for (Batch& batch : batches_) {
+        visible_.clear();
+        for (const Instance& instance : batch.casters)
+            if (frustum.MayContain(instance.model, batch.radius)) visible_.push_back(instance);
+        UploadAndDraw(batch, visible_);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void SceneRenderer::DrawScenePass(const Camera& camera, const glm::mat4& view_projection) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const GLuint program = scene_program_.id();
+    glUseProgram(program);
+    glUniformMatrix4fv(scene_program_.Uniform("u_view_projection"), 1, GL_FALSE,
+                       glm::value_ptr(view_projection));
+    glUniformMatrix4fv(scene_program_.Uniform("u_light_matrix"), 1, GL_FALSE,
+                       glm::value_ptr(shadow_map_.light_matrix()));
+    glUniform1f(scene_program_.Uniform("u_shadow_texel"), shadow_map_.texel_world());
+    glUniform3fv(scene_program_.Uniform("u_to_sun"), 1, glm::value_ptr(kToSun));
+    glUniform3fv(scene_program_.Uniform("u_sun_color"), 1, glm::value_ptr(kSunColor));
+    glUniform3fv(scene_program_.Uniform("u_sky_ambient"), 1, glm::value_ptr(kSkyAmbient));
+    glUniform3fv(scene_program_.Uniform("u_ground_ambient"), 1, glm::value_ptr(kGroundAmbient));
+    glUniform3fv(scene_program_.Uniform("u_fog_color"), 1, glm::value_ptr(kFogColor));
+    glUniform2fv(scene_program_.Uniform("u_fog_range"), 1, glm::value_ptr(kFogRange));
+    const glm::vec3 eye = glm::vec3(glm::inverse(camera.ViewMatrix())[3]);
+    glUniform3fv(scene_program_.Uniform("u_camera_position"), 1, glm::value_ptr(eye));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shadow_map_.texture());
+    const Frustum frustum = FrustumOf(view_projection);
+    for (Batch& batch : batches_) {
+        // Only what this camera can see goes to the GL: the software renderer shades every
+        // vertex it is given, on this thread, before it clips anything.
+        visible_.clear();
+        for (const auto* list : {&batch.casters, &batch.receivers})
+            for (const Instance& instance : *list)
+                if (frustum.MayContain(instance.model, batch.radius)) visible_.push_back(instance);
+        UploadAndDraw(batch, visible_);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindVertexArray(0);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+}
+
+void SceneRenderer::DrawSky(const Camera& camera, const glm::mat4& view_projection) {
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glUseProgram(sky_program_.id());
+    glUniformMatrix4fv(sky_program_.Uniform("u_inverse_view_projection"), 1, GL_FALSE,
+                       glm::value_ptr(glm::inverse(view_projection)));
+    const glm::vec3 eye = glm::vec3(glm::inverse(camera.ViewMatrix())[3]);
+    glUniform3fv(sky_program_.Uniform("u_camera_position"), 1, glm::value_ptr(eye));
+    glUniform3fv(sky_program_.Uniform("u_zenith"), 1, glm::value_ptr(kZenith));
+    glUniform3fv(sky_program_.Uniform("u_fog_color"), 1, glm::value_ptr(kFogColor));
+    glBindVertexArray(sky_vao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(0);
+}
+
+void SceneRenderer::UploadAndDraw(Batch& batch, const std::vector<Instance>& instances) {
+    if (instances.empty()) return;
+    glBindVertexArray(batch.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, batch.instance_buffer);
+    const std::size_t count = instances.size();
+    if (count > batch.instance_capacity) {
+        // Grow with headroom, so a busy scene settles on one buffer size.
+        batch.instance_capacity = count + count / 2 + 64;
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(batch.instance_capacity * sizeof(Instance)), nullptr,
+                     GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(Instance)),
+                    instances.data());
+    glDrawArraysInstanced(GL_TRIANGLES, 0, batch.vertex_count, static_cast<GLsizei>(count));
+}
+
+std::size_t SceneRenderer::instance_count() const {
+    std::size_t total = 0;
+    for (const Batch& batch : batches_)
+        total += batch.casters.size() + batch.receivers.size();
+    return total;
+}
+
+}  // namespace loopline

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "app/render/Gl.h"
+#include "app/render/Mesh.h"
+#include "app/render/OverlayItem.h"
+#include "app/render/ShaderProgram.h"
+#include "app/render/ShadowMap.h"
+#include "platform/MeshShape.h"
+
+namespace loopline {
+
+class Camera;
+class SceneObject;
+class TrackPath;
+class VagonController;
+class World;
+
+/// Draws the scene graph: every active MeshShape (a primitive, or a model registered with
+/// AddModel under its `model` name), the track's ballast, sleepers and
+/// rails, the wagons' free seats, and the particle effects that are playing. One sun with a
+/// filtered shadow map that follows the camera, hemisphere ambient light, horizon fog under a sky
+/// gradient, output encoded to sRGB in the shader. Instances are batched per mesh with their tint
+/// as an instance attribute, and every buffer is reused from frame to frame.
+class SceneRenderer {
+  public:
+    SceneRenderer() = default;
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    /// Compiles the shaders, makes the shadow map and uploads the primitives; false (with a
+    /// message on stderr) when the GL context cannot do it.
+    bool Init();
+    /// Uploads a model's triangles (flattened from its node tree, sRGB material colours)
+    /// under the name that MeshShape::model refers to; drawn at the shape's size, tinted by its
+    /// colour. A second call with the same name replaces nothing and returns false.
+    bool AddModel(const std::string& name, const MeshData& mesh);
+    /// Draws every mesh once with nothing to show, so the driver compiles its shaders now.
+    void WarmUp();
+    /// Collects what the scene shows now; call once per frame before drawing.
+    void Gather(const World& world);
+    /// Draws the gathered frame as `camera` sees it into the bound framebuffer's viewport;
+    /// with `overlay`, also lists where labels and sprites land on that view.
+    void Draw(const Camera& camera, float aspect, std::vector<OverlayItem>* overlay);
+    /// Instances in the last gathered frame, over all meshes (for the frame report).
+    std::size_t instance_count() const;
+
+  private:
+    struct Instance {
+        glm::mat4 model;
+        glm::vec4 color;
+        float glow = 0.0f;  ///< 1 for lamps, which light themselves
+    };
+    struct Batch {
+        GLuint vao = 0;
+        GLuint mesh_buffer = 0;
+        GLuint instance_buffer = 0;
+        GLsizei vertex_count = 0;
+        float radius = 0.87f;               ///< of the mesh about its origin, for culling
+        std::size_t instance_capacity = 0;  ///< what the GL buffer can hold
+        std::vector<Instance> casters;      ///< drawn in the sun's pass and the camera's
+        std::vector<Instance> receivers;    ///< only in the camera's (flat marks, the ground)
+    };
+    /// An ancestor's animated motion, carried down to everything under it.
+    struct Motion {
+        glm::mat4 transform{1.0f};  ///< applied after the object's own placement
+        float flash = 0.0f;         ///< 0..1 towards the shortfall red
+    };
+    struct OverlaySource {
+        glm::vec3 position;
+        float world_size;
+        const std::string* text;
+        const std::string* picture;
+        glm::vec4 color;
+    };
+    struct LampState {
+        std::uint64_t last_frame = 0;  ///< the last gathered frame that showed it
+        float lit_at = 0.0f;           ///< world seconds when it came on
+    };
+    struct TrackLook {
+        std::size_t sample_count = 0;
+        float length = 0.0f;
+        std::vector<Instance> casters;    ///< rails and sleepers, built once per path
+        std::vector<Instance> receivers;  ///< the ballast bed
+    };
+
+    bool BuildBatch(Batch& batch, const MeshData& mesh);
+    void GatherObject(const SceneObject& object, const Motion& inherited);
+    Motion OwnMotion(const SceneObject& object, const Motion& inherited) const;
+    void AddShape(const SceneObject& object, const MeshShape& shape, const Motion& motion);
+    /// How much a lamp swells in the moments after it came on; 1 at rest.
+    float LampPop(const SceneObject& object);
+    void AddTrack(const TrackPath& path);
+    void AddFreeSeats(const VagonController& wagon, const Motion& motion);
+    void AddParticles(const SceneObject& object, float elapsed, float duration, bool looping,
+                      const Motion& motion);
+    void DrawShadowPass(const glm::mat4& light_matrix);
+    void DrawScenePass(const Camera& camera, const glm::mat4& view_projection);
+    void DrawSky(const Camera& camera, const glm::mat4& view_projection);
+    void UploadAndDraw(Batch& batch, const std::vector<Instance>& instances);
+    static void BuildTrackLook(const TrackPath& path, TrackLook& look);
+
+    ShaderProgram scene_program_;
+    ShaderProgram shadow_program_;
+    ShaderProgram sky_program_;
+    GLuint sky_vao_ = 0;
+    ShadowMap shadow_map_;
+    std::vector<Batch> batches_;  ///< the primitives by kind, then the models
+    std::unordered_map<std::string, std::size_t> models_;  ///< model name to batch
+    std::vector<Instance> visible_;  ///< one batch's instances in view, reused
+    std::vector<OverlaySource> overlay_sources_;
+    std::unordered_map<const TrackPath*, TrackLook> tracks_;
+    std::unordered_map<std::uint64_t, LampState> lamps_;  ///< by object id
+    float now_ = 0.0f;                                    ///< world seconds of the gathered frame
+    std::uint64_t frame_ = 0;                             ///< gathered frames so far
+};
+
+}  // namespace loopline

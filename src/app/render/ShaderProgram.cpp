@@ -1,0 +1,66 @@
+#include "app/render/ShaderProgram.h"
+
+#include <iostream>
+
+namespace loopline {
+
+namespace {
+
+GLuint CompileShader(const std::string& what, GLenum type, const char* body) {
+    const GLuint shader = glCreateShader(type);
+    const char* sources[] = {ShaderVersionLine(), body};
+    glShaderSource(shader, 2, sources, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        std::cerr << "loopline: the " << what << " shader does not compile: " << log << "\n";
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+}  // namespace
+
+const char* ShaderVersionLine() {
+#if defined(__EMSCRIPTEN__)
+    return "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n";
+#else
+    return "#version 330 core\n";
+#endif
+}
+
+ShaderProgram::~ShaderProgram() {
+    if (program_ != 0) glDeleteProgram(program_);
+}
+
+bool ShaderProgram::Build(const std::string& what, const char* vertex_body,
+                          const char* fragment_body) {
+    const GLuint vertex = CompileShader(what, GL_VERTEX_SHADER, vertex_body);
+    const GLuint fragment = CompileShader(what, GL_FRAGMENT_SHADER, fragment_body);
+    if (vertex == 0 || fragment == 0) {
+        if (vertex != 0) glDeleteShader(vertex);
+        if (fragment != 0) glDeleteShader(fragment);
+        return false;
+    }
+    program_ = glCreateProgram();
+    glAttachShader(program_, vertex);
+    glAttachShader(program_, fragment);
+    glLinkProgram(program_);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program_, sizeof log, nullptr, log);
+        std::cerr << "loopline: the " << what << " shader program does not link: " << log << "\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace loopline
