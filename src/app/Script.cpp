@@ -103,7 +103,8 @@ std::string ParseArguments(ScriptCommand& command, std::string_view name, std::s
             command.argument = std::string(args);
             return {};
         case Kind::kDump:
-            if (args.empty()) return "dump needs a file name";
+        case Kind::kExtension:
+            if (args.empty()) return std::string(name) + " needs a file name";
             command.argument = std::string(args);
             return {};
     }
@@ -118,7 +119,7 @@ std::string_view CommandName(ScriptCommand::Kind kind) {
     return "?";
 }
 
-ParsedScript ParseScript(std::string_view text) {
+ParsedScript ParseScript(std::string_view text, std::span<const std::string_view> extensions) {
     ParsedScript result;
     int line_number = 0;
     while (!text.empty() || line_number == 0) {
@@ -149,6 +150,12 @@ ParsedScript ParseScript(std::string_view text) {
         for (const auto& [command_name, kind] : kCommands)
             if (name == command_name) {
                 command.kind = kind;
+                known = true;
+            }
+        for (const std::string_view extension : extensions)
+            if (!known && name == extension) {
+                command.kind = Kind::kExtension;
+                command.extension = std::string(name);
                 known = true;
             }
         std::string reason =

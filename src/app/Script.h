@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,15 +23,20 @@ struct ScriptCommand {
         kStopNear,
         kKey,
         kPause,
-        kDump
+        kDump,
+        /// A command a front end adds to the language, such as the window's `capture FILE`.
+        kExtension
     };
     Kind kind = Kind::kWait;
     int line = 0;          ///< 1-based line in the script, for messages
     double seconds = 0.0;  ///< wait and hold
     /// Press point in reference pixels; none means the centre of the view.
     std::optional<glm::vec2> point;
-    /// The object name or path (tap, click, stop-in, stop-near), the key, or the dump file.
+    /// The object name or path (tap, click, stop-in, stop-near), the key, or the file of a dump
+    /// or an extension.
     std::string argument;
+    /// An extension's name as the script spells it.
+    std::string extension;
 };
 
 /// The longest single wait a script may ask for: a hundred simulated hours.
@@ -56,7 +62,8 @@ struct ParsedScript {
 };
 
 /// Reads a script: one command per line, `#` starts a comment, blank lines are skipped.
-ParsedScript ParseScript(std::string_view text);
+/// `extensions` names a front end's own commands, each taking a file name as `dump` does.
+ParsedScript ParseScript(std::string_view text, std::span<const std::string_view> extensions = {});
 
 /// The command's name as a script spells it.
 std::string_view CommandName(ScriptCommand::Kind kind);

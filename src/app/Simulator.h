@@ -11,6 +11,7 @@
 
 #include "app/SceneLookup.h"
 #include "app/Script.h"
+#include "app/ScriptPlayer.h"
 #include "scene/SceneLoader.h"
 
 namespace loopline {
@@ -68,35 +69,33 @@ class Simulator {
     /// The application's pause notice and its resume, as a phone that goes to the background.
     void PauseAndResume();
 
-    /// Whether the train stands: exactly the stopped speed.
-    bool Standing() const;
-    /// A point of the view whose press drives the train (it hits something that is neither a
-    /// purchase point nor a junction, and no widget covers it); none when there is no such point.
-    std::optional<glm::vec2> DrivePoint() const;
-    /// Where the locomotive stops if the finger is lifted now.
-    float PredictedStop() const;
-
+    /// A point of the view whose press drives the train; none when there is no such point.
+    std::optional<glm::vec2> DrivePoint() const { return player_->DrivePoint(); }
     /// Drives on to the next place where `goal` holds for the locomotive's distance and stands
     /// there; `what` names the goal in the failure message.
     std::string DriveTo(const std::string& what, const std::function<bool(float)>& goal);
     /// Whether the locomotive at distance `d` (and, with `whole_train`, every shown wagon
     /// behind it) stands inside the zone.
-    bool CarsInside(const SceneObject& zone, float d, bool whole_train) const;
+    bool CarsInside(const SceneObject& zone, float d, bool whole_train) const {
+        return player_->CarsInside(zone, d, whole_train);
+    }
     /// Whether the locomotive at distance `d` stands at the track point nearest to `object`.
-    bool NearObject(const SceneObject& object, float d) const;
+    bool NearObject(const SceneObject& object, float d) const {
+        return player_->NearObject(object, d);
+    }
 
     /// Runs the physics step in place of the world's own when set, so a benchmark can time it.
     std::function<void(World&)> step_runner;
 
   private:
     Simulator() = default;
-    std::string FindObject(const std::string& command, const std::string& name,
-                           SceneObject*& object) const;
+    /// Plays what the player was given, one step per frame, to its end; the failure's reason.
+    std::string PlayToEnd();
 
     std::unique_ptr<DataFolderLock> folder_lock_;  ///< outlives the world and its store
     std::unique_ptr<World> world_;
     LoadedScene scene_;
-    glm::vec2 pointer_{540.0f, 960.0f};
+    std::unique_ptr<ScriptPlayer> player_;
 };
 
 }  // namespace loopline

@@ -203,10 +203,11 @@ SceneObject* VagonController::PassengerTemplate(int type) const {
 
 void VagonController::OnTriggerEnter(const Collider& other) {
     const SceneObject& zone = other.object();
-    if (zone.tag() == "Povorot_Trigger" && zone.name() == "Povorot_Trigger_Vhod") {
+    const ZoneTags& tags = zone_tags();
+    if (zone.tag_id() == tags.junction && zone.name() == "Povorot_Trigger_Vhod") {
         // The junction re-routes only for the locomotive; it is told all the same.
         EnterJunction(zone);
-    } else if (zone.tag() == "Vigruzka_Trigger") {
+    } else if (zone.tag_id() == tags.unloading) {
         VirguzkaSpotName = zone.name();
         if (auto* stop = zone.GetComponentInParent<VigruzkaController>()) stop->PoezdPrvibil(this);
     }
@@ -215,10 +216,11 @@ void VagonController::OnTriggerEnter(const Collider& other) {
 void VagonController::OnTriggerStay(const Collider& other) {
     const SceneObject& zone = other.object();
     if (!Standing()) return;
-    if (zone.tag() == "Zagruzka_Trigger") {
+    const ZoneTags& tags = zone_tags();
+    if (zone.tag_id() == tags.loading) {
         SpotSC = zone.GetComponent<SpotController>();
         StartLoading();
-    } else if (zone.tag() == "Vigruzka_Trigger") {
+    } else if (zone.tag_id() == tags.unloading) {
         StartUnLoading();
     }
 }
@@ -226,17 +228,18 @@ void VagonController::OnTriggerStay(const Collider& other) {
 void VagonController::OnTriggerExit(const Collider& other) {
     if (!LastVagon) return;
     const SceneObject& zone = other.object();
-    const std::string& tag = zone.tag();
-    if (tag == "Zagruzka_Trigger") {
+    const std::uint32_t tag = zone.tag_id();
+    const ZoneTags& tags = zone_tags();
+    if (tag == tags.loading) {
         if (auto* station = zone.GetComponent<SpotController>()) station->StartSpawn();
         AskForInterstitial();
-    } else if (tag == "Vigruzka_Trigger") {
+    } else if (tag == tags.unloading) {
         AskForInterstitial();
-    } else if (tag == "Povorot_Trigger" && zone.name() == "Povorot_Trigger_Exit") {
+    } else if (tag == tags.junction && zone.name() == "Povorot_Trigger_Exit") {
         ExitJunction(zone);
-    } else if (tag == "BuyNewRailTrigger") {
+    } else if (tag == tags.junction_purchase) {
         ExitPurchaseZone(zone);
-    } else if (tag == "Shop_Trigger") {
+    } else if (tag == tags.shop) {
         if (TC != nullptr) TC->UpgradeClose = false;
     }
 }
@@ -261,6 +264,11 @@ void VagonController::AskForInterstitial() {
 
 bool VagonController::Standing() const {
     return PC != nullptr && PC->RealSpeed == -PC->MinSpeed;
+}
+
+const ZoneTags& VagonController::zone_tags() {
+    if (!zone_tags_) zone_tags_.emplace(world());
+    return *zone_tags_;
 }
 
 }  // namespace loopline

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
 
 #include "platform/Behaviour.h"
+#include "train/ZoneTags.h"
 
 namespace loopline {
 
@@ -77,6 +79,9 @@ class VagonController final : public Cloneable<VagonController, Behaviour> {
     void ExitPurchaseZone(const SceneObject& zone);
     void AskForInterstitial();
     bool Standing() const;
+    const ZoneTags& zone_tags();
+
+    std::optional<ZoneTags> zone_tags_;  ///< made on the first zone touched
 };
 
 }  // namespace loopline

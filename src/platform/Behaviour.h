@@ -24,8 +24,10 @@ class Behaviour : public Component {
   public:
     virtual void Awake() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
+    /// The hooks' own versions do nothing but note that this type has none, so the world stops
+    /// calling them.
+    virtual void FixedUpdate() { has_fixed_update_ = false; }
+    virtual void Update() { has_update_ = false; }
     virtual void OnTriggerEnter(const Collider&) {}
     virtual void OnTriggerStay(const Collider&) {}
     virtual void OnTriggerExit(const Collider&) {}
@@ -69,6 +71,8 @@ class Behaviour : public Component {
     friend class World;
     bool awoken_ = false;
     bool started_ = false;
+    bool has_fixed_update_ = true;  ///< false once the do-nothing FixedUpdate ran
+    bool has_update_ = true;        ///< false once the do-nothing Update ran
 };
 
 }  // namespace loopline

@@ -29,11 +29,10 @@ btTransform ToBullet(const glm::vec3& position, const glm::quat& rotation) {
 
 template <class Hook>
 void Notify(const SceneObject& target, const Collider& other, Hook hook) {
-    const auto& components = target.components();
-    for (std::size_t i = 0; i < components.size(); ++i) {
-        auto* behaviour = dynamic_cast<Behaviour*>(components[i].get());
-        if (behaviour != nullptr && behaviour->awoken() && target.active_in_hierarchy())
-            hook(*behaviour, other);
+    const auto& behaviours = target.behaviours();
+    for (std::size_t i = 0; i < behaviours.size(); ++i) {
+        Behaviour* behaviour = behaviours[i];
+        if (behaviour->awoken() && target.active_in_hierarchy()) hook(*behaviour, other);
     }
 }
 

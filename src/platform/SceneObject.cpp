@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "platform/Behaviour.h"
 #include "platform/World.h"
 
 namespace loopline {
@@ -18,6 +19,11 @@ SceneObject::~SceneObject() {
     children_.clear();
     for (auto& c : components_)
         world_->ForgetComponent(*c);
+}
+
+void SceneObject::set_tag(std::string tag) {
+    tag_ = std::move(tag);
+    tag_id_ = world_->TagId(tag_);
 }
 
 void SceneObject::SetActive(bool active) {
@@ -74,6 +80,8 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     component->object_ = this;
     Component& ref = *component;
     components_.push_back(std::move(component));
+    component_index_.clear();
+    if (auto* behaviour = dynamic_cast<Behaviour*>(&ref)) behaviours_.push_back(behaviour);
     world_->RegisterComponent(ref);
     ref.OnAttached();
 }

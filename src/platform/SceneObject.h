@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -13,6 +14,7 @@
 
 namespace loopline {
 
+class Behaviour;
 class World;
 
 /// A node of the scene graph: a name, a tag, an active flag, a transform and components.
@@ -28,7 +30,9 @@ class SceneObject {
     const std::string& name() const { return name_; }
     void set_name(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
-    void set_tag(std::string tag) { tag_ = std::move(tag); }
+    void set_tag(std::string tag);
+    /// The tag's number in the world (World::TagId).
+    std::uint32_t tag_id() const { return tag_id_; }
     /// Creation order in the world; scene order for ties and stable sorting.
     std::uint64_t id() const { return id_; }
 
@@ -63,11 +67,18 @@ class SceneObject {
         Attach(std::move(component));
         return ref;
     }
+    /// The first component of type T (or derived from it). The answer is kept per type, so a
+    /// look-up made every step asks each component for its type once.
     template <class T>
     T* GetComponent() const {
+        const std::type_info* type = &typeid(T);
+        for (const TypedComponent& entry : component_index_)
+            if (entry.type == type) return static_cast<T*>(entry.component);
+        T* found = nullptr;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+            if ((found = dynamic_cast<T*>(c.get())) != nullptr) break;
+        component_index_.push_back({type, found});
+        return found;
     }
     /// The component on this object or on its nearest ancestor that has one.
     template <class T>
@@ -77,6 +88,9 @@ class SceneObject {
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    /// The components that are behaviours, in component order: the trigger callbacks go to
+    /// them every step without asking each component for its type.
+    const std::vector<Behaviour*>& behaviours() const { return behaviours_; }
 
   private:
     friend class World;
@@ -90,6 +104,7 @@ class SceneObject {
     World* world_;
     std::string name_;
     std::string tag_ = "Untagged";
+    std::uint32_t tag_id_ = 0;  ///< the world's number for "Untagged"
     std::uint64_t id_;
     bool active_self_ = true;
     bool active_in_hierarchy_ = true;
@@ -97,6 +112,14 @@ class SceneObject {
     SceneObject* parent_ = nullptr;
     std::vector<std::unique_ptr<SceneObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::vector<Behaviour*> behaviours_;
+    /// A type GetComponent was asked for and its answer (null included); cleared as a
+    /// component attaches.
+    struct TypedComponent {
+        const std::type_info* type;
+        Component* component;
+    };
+    mutable std::vector<TypedComponent> component_index_;
 
     glm::vec3 local_position_{0.0f};
     glm::quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};

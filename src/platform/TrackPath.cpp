@@ -19,6 +19,17 @@ constexpr int kLengthProbes = 32;
 constexpr double kMaxSamples = 1 << 20;
 constexpr glm::vec3 kForward{0.0f, 0.0f, 1.0f};
 constexpr glm::vec3 kUp{0.0f, 1.0f, 0.0f};
+// The nearest-point grid has about this many cells per sample; fewer cells mean longer lists.
+constexpr double kCellsPerSample = 0.25;
+// A grid too fine for its loop would cost memory without saving any segment test.
+constexpr double kMaxGridCells = 1 << 20;
+
+glm::quat RotationFacing(const glm::vec3& direction) {
+    // Straight up or down there is no horizon to keep level; any perpendicular up will do.
+    const glm::vec3 up = std::abs(direction.y) > 0.9999f ? kForward : kUp;
+    // The LH variant is the one whose +z (not -z) is the direction; it is a proper rotation.
+    return glm::quatLookAtLH(direction, up);
+}
 
 // One piece of the spline from p1 to p2, evaluated with the Barry-Goldman pyramid.
 class SplineSegment {
@@ -85,6 +96,7 @@ void TrackPath::SetControlPoints(std::vector<glm::vec3> control_points, float sa
     tangents_.clear();
     cumulative_.assign(1, 0.0);
     length_ = 0.0;
+    grid_ = SegmentGrid();
     if (!(sample_spacing > 0.0f) || !std::isfinite(sample_spacing)) {
         sample_spacing = kDefaultSampleSpacing;
     }
@@ -143,15 +155,54 @@ void TrackPath::SetControlPoints(std::vector<glm::vec3> control_points, float sa
         const glm::vec3 chord = samples_[Next(i)] - samples_[previous];
         tangents_[i] = glm::dot(chord, chord) > 0.0f ? glm::normalize(chord) : kForward;
     }
+    BuildGrid();
 }
 
-TrackPath::Location TrackPath::Locate(float distance) const {
-    double d = std::fmod(static_cast<double>(distance), length_);
+double TrackPath::Wrap(float distance) const {
+    const double x = distance;
+    // On the first two laps the remainder needs no division and is exactly fmod's.
+    if (x >= 0.0 && x < length_) return x;
+    if (x >= length_ && x < 2.0 * length_) return x - length_;
+    double d = std::fmod(x, length_);
     // A NaN or infinite distance comes from a bug upstream; the start of the loop is harmless.
     if (!std::isfinite(d)) d = 0.0;
     if (d < 0.0) d += length_;
+    return d;
+}
 
-    const auto above = std::upper_bound(cumulative_.begin(), cumulative_.end(), d);
+TrackPath::Location TrackPath::Locate(float distance) const {
+    return LocateBetween(Wrap(distance), 0, cumulative_.size());
+}
+
+TrackPath::Location TrackPath::LocateFrom(float distance, Cursor& cursor) const {
+    const double d = Wrap(distance);
+    // Gallop from the cursor toward d until [low, high) brackets the first entry above d: a
+    // step or two for a car that moved a little since its last query, a binary search's
+    // worth for a jump.
+    const std::size_t size = cumulative_.size();
+    const std::size_t hint = std::min(cursor.segment, size - 1);
+    std::size_t low = hint;
+    std::size_t high = hint + 1;
+    if (cumulative_[hint] <= d) {
+        for (std::size_t stride = 1; high < size && cumulative_[high] <= d; stride *= 2) {
+            low = high;
+            high = std::min(size, low + stride);
+        }
+    } else {
+        high = hint;
+        for (std::size_t stride = 1; low > 0 && cumulative_[low] > d; stride *= 2) {
+            high = low;
+            low = low > stride ? low - stride : 0;
+        }
+    }
+    const Location at = LocateBetween(d, low, high);
+    cursor.segment = at.segment;
+    return at;
+}
+
+TrackPath::Location TrackPath::LocateBetween(double d, std::size_t low, std::size_t high) const {
+    const auto above = std::upper_bound(cumulative_.begin() + static_cast<std::ptrdiff_t>(low),
+                                        cumulative_.begin() + static_cast<std::ptrdiff_t>(high), d);
     const auto last = static_cast<std::ptrdiff_t>(samples_.size()) - 1;
     const auto segment = static_cast<std::size_t>(
         std::clamp<std::ptrdiff_t>(above - cumulative_.begin() - 1, 0, last));
@@ -160,16 +211,11 @@ TrackPath::Location TrackPath::Locate(float distance) const {
     return {segment, static_cast<float>(t)};
 }
 
-glm::vec3 TrackPath::PointAtDistance(float distance) const {
-    if (samples_.empty()) return glm::vec3(0.0f);
-    if (length_ <= 0.0) return samples_.front();
-    const Location at = Locate(distance);
+glm::vec3 TrackPath::PointAt(Location at) const {
     return glm::mix(samples_[at.segment], samples_[Next(at.segment)], at.t);
 }
 
-glm::vec3 TrackPath::DirectionAtDistance(float distance) const {
-    if (length_ <= 0.0) return kForward;
-    const Location at = Locate(distance);
+glm::vec3 TrackPath::DirectionAt(Location at) const {
     const glm::vec3 blended = glm::mix(tangents_[at.segment], tangents_[Next(at.segment)], at.t);
     const float length_squared = glm::dot(blended, blended);
     // Opposite tangents cancel at a turn-back; the sample's own tangent is still a direction.
@@ -177,33 +223,146 @@ glm::vec3 TrackPath::DirectionAtDistance(float distance) const {
     return blended * glm::inversesqrt(length_squared);
 }
 
+glm::vec3 TrackPath::PointAtDistance(float distance) const {
+    if (samples_.empty()) return glm::vec3(0.0f);
+    if (length_ <= 0.0) return samples_.front();
+    return PointAt(Locate(distance));
+}
+
+glm::vec3 TrackPath::DirectionAtDistance(float distance) const {
+    if (length_ <= 0.0) return kForward;
+    return DirectionAt(Locate(distance));
+}
+
 glm::quat TrackPath::RotationAtDistance(float distance) const {
-    const glm::vec3 direction = DirectionAtDistance(distance);
-    // Straight up or down there is no horizon to keep level; any perpendicular up will do.
-    const glm::vec3 up = std::abs(direction.y) > 0.9999f ? kForward : kUp;
-    // The LH variant is the one whose +z (not -z) is the direction; it is a proper rotation.
-    return glm::quatLookAtLH(direction, up);
+    return RotationFacing(DirectionAtDistance(distance));
+}
+
+TrackPath::Pose TrackPath::PoseAtDistance(float distance, Cursor& cursor) const {
+    if (length_ <= 0.0)
+        return {samples_.empty() ? glm::vec3(0.0f) : samples_.front(), kForward,
+                RotationFacing(kForward)};
+    const Location at = LocateFrom(distance, cursor);
+    const glm::vec3 direction = DirectionAt(at);
+    return {PointAt(at), direction, RotationFacing(direction)};
+}
+
+void TrackPath::BuildGrid() {
+    glm::dvec2 low(std::numeric_limits<double>::infinity());
+    glm::dvec2 high(-std::numeric_limits<double>::infinity());
+    for (const glm::vec3& sample : samples_) {
+        low = glm::min(low, glm::dvec2(sample.x, sample.z));
+        high = glm::max(high, glm::dvec2(sample.x, sample.z));
+    }
+    const glm::dvec2 extent = high - low;
+    const double count = static_cast<double>(samples_.size());
+    // Square cells sized so the grid has about kCellsPerSample cells per sample over the
+    // loop's bounds; a flat or thin loop gets cells no finer than its longer side allows.
+    double cell = std::sqrt(extent.x * extent.y / (count * kCellsPerSample));
+    cell = std::max({cell, std::max(extent.x, extent.y) / std::sqrt(kMaxGridCells),
+                     std::max(extent.x, extent.y) / (count * kCellsPerSample), 1e-6});
+    if (std::isfinite(cell) && std::isfinite(extent.x) && std::isfinite(extent.y)) {
+        grid_.origin = low;
+        grid_.cell = cell;
+        grid_.columns = static_cast<std::size_t>(extent.x / cell) + 1;
+        grid_.rows = static_cast<std::size_t>(extent.y / cell) + 1;
+    } else {
+        // Samples off every finite scale: one cell, so a query tests every segment.
+        grid_.columns = 1;
+        grid_.rows = 1;
+    }
+
+    // Two passes over the segments' bounds: count per cell, then fill.
+    const auto cells_of = [this](std::size_t i, auto visit) {
+        const glm::vec3& a = samples_[i];
+        const glm::vec3& b = samples_[Next(i)];
+        const std::size_t x0 = CellIndex(std::min(a.x, b.x) - grid_.origin.x, grid_.columns);
+        const std::size_t x1 = CellIndex(std::max(a.x, b.x) - grid_.origin.x, grid_.columns);
+        const std::size_t z0 = CellIndex(std::min(a.z, b.z) - grid_.origin.y, grid_.rows);
+        const std::size_t z1 = CellIndex(std::max(a.z, b.z) - grid_.origin.y, grid_.rows);
+        for (std::size_t z = z0; z <= z1; ++z)
+            for (std::size_t x = x0; x <= x1; ++x)
+                visit(z * grid_.columns + x);
+    };
+    grid_.offsets.assign(grid_.columns * grid_.rows + 1, 0);
+    for (std::size_t i = 0; i < samples_.size(); ++i)
+        cells_of(i, [this](std::size_t c) { ++grid_.offsets[c + 1]; });
+    for (std::size_t c = 1; c < grid_.offsets.size(); ++c)
+        grid_.offsets[c] += grid_.offsets[c - 1];
+    grid_.segments.resize(grid_.offsets.back());
+    std::vector<std::size_t> fill(grid_.offsets.begin(), grid_.offsets.end() - 1);
+    for (std::size_t i = 0; i < samples_.size(); ++i)
+        cells_of(i, [&](std::size_t c) { grid_.segments[fill[c]++] = i; });
+}
+
+std::size_t TrackPath::CellIndex(double offset, std::size_t cells) const {
+    const double k = std::floor(offset / grid_.cell);
+    if (!(k > 0.0)) return 0;
+    return k >= static_cast<double>(cells - 1) ? cells - 1 : static_cast<std::size_t>(k);
+}
+
+double TrackPath::SegmentDistanceSquared(std::size_t i, const glm::dvec3& point, double& t) const {
+    const glm::dvec3 a(samples_[i]);
+    const glm::dvec3 ab = glm::dvec3(samples_[Next(i)]) - a;
+    const double span_squared = glm::dot(ab, ab);
+    t = span_squared > 0.0 ? std::clamp(glm::dot(point - a, ab) / span_squared, 0.0, 1.0) : 0.0;
+    const glm::dvec3 offset = a + ab * t - point;
+    return glm::dot(offset, offset);
 }
 
 float TrackPath::ClosestDistance(const glm::vec3& point) const {
     if (length_ <= 0.0) return 0.0f;
+    // Such a point is at no finite distance from any segment: the start of the loop.
+    if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z)) return 0.0f;
+    const glm::dvec3 p(point);
+    // Rings of cells around the point's cell (or the nearest cell of the grid), nearest first.
+    // A segment not yet tested lies wholly in cells of this ring or farther out, so at least
+    // ring - 1 cells from the point; one more cell allows for rounding at the cells' edges.
+    // The search stops once the best distance is below that, so it ends with the segment a
+    // scan of every segment would find, the first of equals included.
+    const std::size_t cx = CellIndex(p.x - grid_.origin.x, grid_.columns);
+    const std::size_t cz = CellIndex(p.z - grid_.origin.y, grid_.rows);
+    const std::size_t last_ring = std::max({cx, grid_.columns - 1 - cx, cz, grid_.rows - 1 - cz});
     double best_distance_squared = std::numeric_limits<double>::infinity();
-    double best_along = 0.0;
-    for (std::size_t i = 0; i < samples_.size(); ++i) {
-        const glm::dvec3 a(samples_[i]);
-        const glm::dvec3 ab = glm::dvec3(samples_[Next(i)]) - a;
-        const double span_squared = glm::dot(ab, ab);
-        const double t =
-            span_squared > 0.0
-                ? std::clamp(glm::dot(glm::dvec3(point) - a, ab) / span_squared, 0.0, 1.0)
-                : 0.0;
-        const glm::dvec3 offset = a + ab * t - glm::dvec3(point);
-        const double distance_squared = glm::dot(offset, offset);
-        if (distance_squared < best_distance_squared) {
-            best_distance_squared = distance_squared;
-            best_along = cumulative_[i] + t * (cumulative_[i + 1] - cumulative_[i]);
+    std::size_t best_segment = samples_.size();
+    double best_t = 0.0;
+    const auto test_cell = [&](std::size_t x, std::size_t z) {
+        const std::size_t c = z * grid_.columns + x;
+        for (std::size_t k = grid_.offsets[c]; k < grid_.offsets[c + 1]; ++k) {
+            const std::size_t i = grid_.segments[k];
+            double t = 0.0;
+            const double distance_squared = SegmentDistanceSquared(i, p, t);
+            if (distance_squared < best_distance_squared ||
+                (distance_squared == best_distance_squared && i < best_segment)) {
+                best_distance_squared = distance_squared;
+                best_segment = i;
+                best_t = t;
+            }
+        }
+    };
+    for (std::size_t ring = 0; ring <= last_ring; ++ring) {
+        if (ring >= 2) {
+            const double reach = static_cast<double>(ring - 2) * grid_.cell;
+            if (best_distance_squared < reach * reach * (1.0 - 1e-9)) break;
+        }
+        const std::size_t x0 = cx >= ring ? cx - ring : 0;
+        const std::size_t x1 = std::min(grid_.columns - 1, cx + ring);
+        const std::size_t z0 = cz >= ring ? cz - ring : 0;
+        const std::size_t z1 = std::min(grid_.rows - 1, cz + ring);
+        for (std::size_t z = z0; z <= z1; ++z) {
+            const bool edge_row = z + ring == cz || z == cz + ring;
+            if (edge_row) {
+                for (std::size_t x = x0; x <= x1; ++x)
+                    test_cell(x, z);
+            } else {
+                if (cx >= ring) test_cell(cx - ring, z);
+                if (ring > 0 && cx + ring < grid_.columns) test_cell(cx + ring, z);
+            }
         }
     }
+    if (best_segment == samples_.size()) return 0.0f;
+    const double best_along = cumulative_[best_segment] +
+                              best_t * (cumulative_[best_segment + 1] - cumulative_[best_segment]);
     const auto along = static_cast<float>(best_along);
     return along < length() ? along : 0.0f;
 }

@@ -11,11 +11,26 @@
 namespace loopline {
 
 /// The closed loop the train runs on: a centripetal Catmull-Rom spline through the scene's
-/// control points, sampled once into a polyline so that every query is a binary search and a
-/// lerp. Distances wrap around the loop, so a car can drive any number of laps either way.
+/// control points, sampled once into a polyline so that every query is a search of its
+/// cumulative lengths and a lerp. Distances wrap around the loop, so a car can drive any number
+/// of laps either way.
 class TrackPath final : public Cloneable<TrackPath> {
   public:
     static constexpr float kDefaultSampleSpacing = 0.25f;
+
+    /// Where one caller's last query landed. A caller that moves along the loop in small steps
+    /// keeps one, so that its next query walks from there instead of searching the whole loop.
+    /// Only a hint: every query gives the same answer with any cursor.
+    struct Cursor {
+        std::size_t segment = 0;
+    };
+    /// A car's placement at one distance: what PointAtDistance, DirectionAtDistance and
+    /// RotationAtDistance give there.
+    struct Pose {
+        glm::vec3 point{0.0f};
+        glm::vec3 direction{0.0f, 0.0f, 1.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    };
 
     TrackPath() = default;
     explicit TrackPath(std::vector<glm::vec3> control_points,
@@ -33,6 +48,8 @@ class TrackPath final : public Cloneable<TrackPath> {
     glm::quat RotationAtDistance(float distance) const;
     /// Unit tangent in the direction of travel.
     glm::vec3 DirectionAtDistance(float distance) const;
+    /// The point, the direction and the rotation in one query, starting from the cursor.
+    Pose PoseAtDistance(float distance, Cursor& cursor) const;
     /// Distance along the loop, in [0, length), of the point of the polyline nearest to `point`.
     float ClosestDistance(const glm::vec3& point) const;
     /// The polyline, for the renderer; the last sample joins back to the first.
@@ -45,10 +62,35 @@ class TrackPath final : public Cloneable<TrackPath> {
         float t = 0.0f;
     };
 
+    /// A uniform grid over the loop's ground plane (x and z): each cell lists the segments whose
+    /// bounds touch it, so a nearest-point query looks at the segments around the point only.
+    struct SegmentGrid {
+        glm::dvec2 origin{0.0};
+        double cell = 1.0;
+        std::size_t columns = 0;
+        std::size_t rows = 0;
+        /// Cell c holds segments[offsets[c]] up to segments[offsets[c + 1]].
+        std::vector<std::size_t> offsets;
+        std::vector<std::size_t> segments;
+    };
+
+    double Wrap(float distance) const;
     Location Locate(float distance) const;
+    Location LocateFrom(float distance, Cursor& cursor) const;
+    /// The location of a wrapped distance d, given that the first cumulative entry above d is
+    /// among [low, high), or is `high` itself.
+    Location LocateBetween(double d, std::size_t low, std::size_t high) const;
+    glm::vec3 PointAt(Location at) const;
+    glm::vec3 DirectionAt(Location at) const;
     std::size_t Next(std::size_t index) const {
         return index + 1 == samples_.size() ? 0 : index + 1;
     }
+    void BuildGrid();
+    /// The grid column or row of an offset from the grid's origin, clamped to the grid.
+    std::size_t CellIndex(double offset, std::size_t cells) const;
+    /// The squared distance from `point` to segment i, and how far along it (0 to 1) the
+    /// nearest spot lies.
+    double SegmentDistanceSquared(std::size_t i, const glm::dvec3& point, double& t) const;
 
     std::vector<glm::vec3> control_points_;
     std::vector<glm::vec3> samples_;
@@ -56,6 +98,7 @@ class TrackPath final : public Cloneable<TrackPath> {
     /// Distance from samples_[0] to samples_[i]; one more entry than samples_, the whole loop.
     std::vector<double> cumulative_;
     double length_ = 0.0;
+    SegmentGrid grid_;
 };
 
 }  // namespace loopline

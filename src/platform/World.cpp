@@ -15,6 +15,13 @@ World::World(WorldOptions options)
     device_.set_data_folder(std::move(options.data_folder));
 }
 
+std::uint32_t World::TagId(std::string_view tag) {
+    auto it = tag_ids_.find(tag);
+    if (it == tag_ids_.end())
+        it = tag_ids_.emplace(std::string(tag), static_cast<std::uint32_t>(tag_ids_.size())).first;
+    return it->second;
+}
+
 World::~World() {
     // The scene goes first, while the bookkeeping its components call into is still alive.
     destroy_queue_.clear();
@@ -151,6 +158,10 @@ void World::ForgetComponent(Component& component) {
         scheduler_.Forget(*behaviour);
         std::replace(behaviours_.begin(), behaviours_.end(), behaviour,
                      static_cast<Behaviour*>(nullptr));
+        std::replace(fixed_updaters_.begin(), fixed_updaters_.end(), behaviour,
+                     static_cast<Behaviour*>(nullptr));
+        std::replace(updaters_.begin(), updaters_.end(), behaviour,
+                     static_cast<Behaviour*>(nullptr));
         std::replace(lifecycle_queue_.begin(), lifecycle_queue_.end(), behaviour,
                      static_cast<Behaviour*>(nullptr));
         behaviours_dirty_ = true;
@@ -159,6 +170,8 @@ void World::ForgetComponent(Component& component) {
 
 void World::AddBehaviour(Behaviour& behaviour) {
     behaviours_.push_back(&behaviour);
+    fixed_updaters_.push_back(&behaviour);
+    updaters_.push_back(&behaviour);
     lifecycle_queue_.push_back(&behaviour);
 }
 
@@ -204,20 +217,30 @@ void World::RunLifecycle() {
 void World::CompactBehaviours() {
     if (!behaviours_dirty_) return;
     std::erase(behaviours_, nullptr);
+    std::erase(fixed_updaters_, nullptr);
+    std::erase(updaters_, nullptr);
     behaviours_dirty_ = false;
+}
+
+void World::DropIdle(std::vector<Behaviour*>& list, bool Behaviour::*has_hook) {
+    std::erase_if(list, [has_hook](Behaviour* b) { return b != nullptr && !(b->*has_hook); });
 }
 
 void World::Step() {
     RunLifecycle();
     clock_.Advance(kFixedStep);
     ++step_count_;
-    const std::size_t count = behaviours_.size();
+    const std::size_t count = fixed_updaters_.size();
+    bool idle_found = false;
     for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
+        Behaviour* b = fixed_updaters_[i];
         if (b != nullptr && b->started_ && b->object().active_in_hierarchy() &&
-            !b->object().destroyed())
+            !b->object().destroyed()) {
             b->FixedUpdate();
+            idle_found = idle_found || !b->has_fixed_update_;
+        }
     }
+    if (idle_found) DropIdle(fixed_updaters_, &Behaviour::has_fixed_update_);
     collision_.Step();
     FlushDestroyed();
 }
@@ -228,13 +251,17 @@ void World::Frame() {
     last_frame_ = clock_.now();
     DispatchInput();
     scheduler_.RunDue();
-    const std::size_t count = behaviours_.size();
+    const std::size_t count = updaters_.size();
+    bool idle_found = false;
     for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
+        Behaviour* b = updaters_[i];
         if (b != nullptr && b->started_ && b->object().active_in_hierarchy() &&
-            !b->object().destroyed())
+            !b->object().destroyed()) {
             b->Update();
+            idle_found = idle_found || !b->has_update_;
+        }
     }
+    if (idle_found) DropIdle(updaters_, &Behaviour::has_update_);
     input_.EndFrame();
     FlushDestroyed();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -67,6 +69,10 @@ class World {
         instances_[std::type_index(typeid(T))] = component;
     }
 
+    /// The number of a tag in this world: equal texts, equal numbers; "Untagged" is 0. Hooks
+    /// that run for every zone a car touches, every step, compare these instead of the texts.
+    std::uint32_t TagId(std::string_view tag);
+
     /// A new root object at the end of the scene.
     SceneObject& CreateObject(std::string name);
     /// Copies a template subtree (as a new root, or as the last child of `parent`); the copy's
@@ -119,6 +125,8 @@ class World {
     void DispatchInput();
     void FlushDestroyed();
     void CompactBehaviours();
+    /// Drops the behaviours whose do-nothing hook ran from the list that calls that hook.
+    static void DropIdle(std::vector<Behaviour*>& list, bool Behaviour::*has_hook);
     SceneObject& CloneInto(const SceneObject& original, SceneObject* parent, CloneMap& map,
                            std::vector<Component*>& copies);
 
@@ -135,10 +143,15 @@ class World {
     std::vector<std::unique_ptr<SceneObject>> roots_;
     /// Every behaviour in scene order; null where one went away (compacted after removal).
     std::vector<Behaviour*> behaviours_;
+    /// The behaviours of behaviours_ (same order, same nulls) not yet known to have no
+    /// FixedUpdate, or no Update, of their own: the step and the frame walk these.
+    std::vector<Behaviour*> fixed_updaters_;
+    std::vector<Behaviour*> updaters_;
     std::vector<Behaviour*> lifecycle_queue_;
     std::vector<Widget*> widgets_;
     std::vector<SceneObject*> destroy_queue_;
     std::unordered_map<std::type_index, Component*> instances_;
+    std::map<std::string, std::uint32_t, std::less<>> tag_ids_{{"Untagged", 0}};
     std::uint64_t next_object_id_ = 0;
     /// The first lifecycle pass has run: the scene is built and objects wake as they appear.
     bool running_ = false;

@@ -1,7 +1,10 @@
 #include "scene/SceneFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <limits>
 #include <set>
@@ -41,6 +44,8 @@ constexpr float kMaxJumpTurnDegrees = 1.0f;
 /// A refusal shows at most this much of its JSON path and of its reason.
 constexpr std::size_t kMaxShownPath = 120;
 constexpr std::size_t kMaxShownMessage = 240;
+/// More pieces of scenery than a phone should draw; also keeps rows from filling the memory.
+constexpr std::size_t kMaxSceneryPieces = 20000;
 
 /// A refusal: where in the file, and why.
 struct Fault {
@@ -493,6 +498,103 @@ JunctionData ReadJunction(const Node& raw, const TrackPath& track, const TrainSe
     return data;
 }
 
+/// A model name: a key of "models", which also makes a JSON path.
+void CheckModelName(const std::string& name, const std::string& path) {
+    if (name.empty() || name.size() > 64)
+        Fail(path, "a model name must be 1 to 64 characters long");
+    for (const char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-')
+            Fail(path, "a model name may hold only letters, digits, \"_\" and \"-\"");
+}
+
+bool IsModelKind(const std::string& name) {
+    return std::find(kModelKinds.begin(), kModelKinds.end(), name) != kModelKinds.end();
+}
+
+/// A model file's path as written: relative, so a scene and its art move together.
+std::string ModelPath(const Node& node, const std::filesystem::path& folder) {
+    if (!node.value().is_string()) Fail(node.path(), "must be a text");
+    const std::string text = node.value().get<std::string>();
+    if (text.empty() || text.size() > 256) Fail(node.path(), "must be 1 to 256 characters long");
+    for (const char c : text)
+        if (c == '\\' || static_cast<unsigned char>(c) < 0x20)
+            Fail(node.path(), "must not hold \"\\\" or control characters");
+    if (text.front() == '/')
+        Fail(node.path(), "must be a path relative to the scene file's folder, not " + text);
+    if (text.size() < 5 || text.compare(text.size() - 4, 4, ".glb") != 0)
+        Fail(node.path(), "must name a .glb file, not " + text);
+    return (folder / text).lexically_normal().string();
+}
+
+std::map<std::string, std::string> ReadModels(const Node& node,
+                                              const std::filesystem::path& folder) {
+    if (!node.value().is_object()) Fail(node.path(), "must be an object");
+    std::map<std::string, std::string> models;
+    for (const auto& [name, value] : node.value().items()) {
+        const Node entry(value, node.path() + "/" + name);
+        CheckModelName(name, entry.path());
+        models[name] = ModelPath(entry, folder);
+    }
+    return models;
+}
+
+/// One scenery entry: a single piece, or with "count" a row of them every "spacing" units
+/// along the track, each turned with it.
+void ReadScenery(const Node& raw, const TrackPath& track,
+                 const std::map<std::string, std::string>& models,
+                 std::vector<SceneryData>& scenery) {
+    const Node node =
+        raw.Object({"model", "at", "offset", "position", "yaw", "scale", "count", "spacing"});
+    SceneryData piece;
+    piece.model = node["model"].Name();
+    if (models.count(piece.model) == 0)
+        Fail(node.path() + "/model", "no model named \"" + piece.model + "\" in /models");
+    piece.scale = node.Has("scale") ? node["scale"].Positive(0.0, 100.0) : 1.0f;
+    const float yaw = node.Has("yaw") ? node["yaw"].Number(-360.0, 360.0) : 0.0f;
+    const glm::quat turn = glm::angleAxis(glm::radians(yaw), glm::vec3(0.0f, 1.0f, 0.0f));
+    const bool along = node.Has("at");
+    const int count = node.Has("count") ? node["count"].Integer(1, 1000) : 1;
+    if (scenery.size() + static_cast<std::size_t>(count) > kMaxSceneryPieces)
+        Fail(node.path(),
+             "the scenery would hold more than " + std::to_string(kMaxSceneryPieces) + " pieces");
+    if (!along && node.Has("count"))
+        Fail(node.path() + "/count", "needs \"at\": a row runs along the track");
+    const float spacing = count > 1 ? node["spacing"].Positive(0.0, kMaxCoordinate) : 0.0f;
+    if (!along) {
+        const Placement p = Place(node, track);
+        piece.position = p.position;
+        piece.rotation = p.rotation;
+        scenery.push_back(piece);
+        return;
+    }
+    const float at = node["at"].Number(-kMaxCoordinate, kMaxCoordinate);
+    if (node.Has("position")) Fail(node.path() + "/position", "cannot be given with \"at\"");
+    const glm::vec3 offset = node.Has("offset") ? node["offset"].Vec3() : glm::vec3(0.0f);
+    for (int i = 0; i < count; ++i) {
+        const float d = at + static_cast<float>(i) * spacing;
+        const glm::quat along_track = track.RotationAtDistance(d);
+        piece.position = track.PointAtDistance(d) + along_track * offset;
+        // A yaw given with "at" turns the piece from the track's heading.
+        piece.rotation = along_track * turn;
+        scenery.push_back(piece);
+    }
+}
+
+/// Every name in "models" is drawn by something: an object kind, or some scenery.
+void CheckModelsUsed(const SceneData& scene) {
+    for (const auto& [name, path] : scene.models) {
+        if (IsModelKind(name)) continue;
+        const bool used = std::any_of(scene.scenery.begin(), scene.scenery.end(),
+                                      [&](const SceneryData& s) { return s.model == name; });
+        if (used) continue;
+        std::string kinds;
+        for (const std::string_view kind : kModelKinds)
+            kinds += (kinds.empty() ? "" : ", ") + std::string(kind);
+        Fail("/models/" + name,
+             "is neither an object kind (" + kinds + ") nor used by the scenery");
+    }
+}
+
 /// Refuses input nested deeper than any scene, before the parser sees it.
 void CheckNesting(std::string_view text) {
     int depth = 0;
@@ -517,10 +619,11 @@ void CheckNesting(std::string_view text) {
     }
 }
 
-SceneData ReadScene(const json& root_value) {
-    const Node root = Node(root_value, "")
-                          .Object({"track", "train", "camera", "ground", "seats", "flight", "shop",
-                                   "stations", "stops", "junctions", "economy"});
+SceneData ReadScene(const json& root_value, const std::filesystem::path& folder) {
+    const Node root =
+        Node(root_value, "")
+            .Object({"track", "train", "camera", "ground", "seats", "flight", "shop", "stations",
+                     "stops", "junctions", "economy", "models", "scenery"});
     SceneData scene;
     const TrackPath track = ReadTrack(root["track"]);
     scene.track = track.control_points();
@@ -580,7 +683,27 @@ SceneData ReadScene(const json& root_value) {
         scene.junctions.push_back(std::move(junction));
     }
     scene.economy = ReadEconomy(root["economy"]);
+    if (root.Has("models")) scene.models = ReadModels(root["models"], folder);
+    if (root.Has("scenery"))
+        for (const Node& node : root["scenery"].Array(0, 5000))
+            ReadScenery(node, track, scene.models, scene.scenery);
+    CheckModelsUsed(scene);
     return scene;
+}
+
+/// "/models/NAME: why" for the first model file that is not there or not a glTF binary, or
+/// empty. The model loader reads them whole later; this only spares a bad file's scene from
+/// starting at all.
+std::string FirstUnreadableModel(const SceneData& scene) {
+    for (const auto& [name, path] : scene.models) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return "/models/" + name + ": " + path + " cannot be opened";
+        char magic[4] = {};
+        in.read(magic, sizeof magic);
+        if (!in || std::string_view(magic, sizeof magic) != "glTF")
+            return "/models/" + name + ": " + path + " is not a glTF binary file";
+    }
+    return {};
 }
 
 }  // namespace
@@ -603,7 +726,7 @@ SceneFileResult ParseSceneText(std::string_view text, const std::string& file_na
                 what = what.substr(bracket + 2);
             Fail("/", "not valid JSON: " + what);
         }
-        result.scene = ReadScene(root);
+        result.scene = ReadScene(root, std::filesystem::path(file_name).parent_path());
     } catch (const Fault& fault) {
         result.scene.reset();
         // Paths and messages can carry the file's own text (a key, a name, a JSON token).
@@ -619,7 +742,12 @@ SceneFileResult ParseSceneText(std::string_view text, const std::string& file_na
 SceneFileResult ReadSceneFile(const std::string& path) {
     InputFile file = ReadInputFile(path);
     if (!file.text) return {std::nullopt, file.error};
-    return ParseSceneText(*file.text, path);
+    SceneFileResult result = ParseSceneText(*file.text, path);
+    if (result.scene) {
+        const std::string fault = FirstUnreadableModel(*result.scene);
+        if (!fault.empty()) return {std::nullopt, path + ": " + fault};
+    }
+    return result;
 }
 
 }  // namespace loopline

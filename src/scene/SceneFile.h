@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,20 @@ struct JunctionData {
     JunctionPurchaseSettings purchase;
 };
 
+/// A piece of scenery: a model that the scene file names, placed, turned and sized.
+struct SceneryData {
+    std::string model;  ///< a name in SceneData::models
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    float scale = 1.0f;  ///< the same on every axis
+};
+
+/// The models the renderer draws the game's own objects with. A scene file may name any of
+/// them in "models"; any other name there is a piece of scenery's.
+inline constexpr std::array<std::string_view, 14> kModelKinds = {
+    "locomotive", "wagon",  "wagon_vip", "passenger", "station",  "shop",           "stop_1",
+    "stop_2",     "stop_3", "stop_4",    "stop_5",    "junction", "purchase_point", "track"};
+
 /// Everything a scene file holds, checked against every limit the game puts on scene data.
 struct SceneData {
     std::vector<glm::vec3> track;
@@ -66,6 +81,10 @@ struct SceneData {
     std::vector<StopSettings> stops;
     std::vector<JunctionData> junctions;
     EconomyData economy;
+    /// Model name to .glb file, the path resolved against the scene file's folder. Empty for a
+    /// scene that names no models; the renderer then draws its plain shapes.
+    std::map<std::string, std::string> models;
+    std::vector<SceneryData> scenery;
 };
 
 /// A scene file's content, or the one message that says why it was refused.
@@ -75,10 +94,12 @@ struct SceneFileResult {
     std::string error;
 };
 
-/// Reads and checks a scene from JSON text; `file_name` only names it in the message.
+/// Reads and checks a scene from JSON text; `file_name` names it in the message, and its
+/// folder is where the model paths start.
 SceneFileResult ParseSceneText(std::string_view text, const std::string& file_name);
 
-/// Reads and checks a scene file.
+/// Reads and checks a scene file, and that every model file it names can be read and is a
+/// glTF binary file (the text alone cannot tell).
 SceneFileResult ReadSceneFile(const std::string& path);
 
 /// The farthest the locomotive can move in one step: the top speed at the last speed level.

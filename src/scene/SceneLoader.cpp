@@ -3,6 +3,7 @@
 #include "ads/AdsManager.h"
 #include "passengers/VagonController.h"
 #include "platform/Camera.h"
+#include "platform/MeshShape.h"
 #include "platform/SceneObject.h"
 #include "platform/TrackPath.h"
 #include "platform/World.h"
@@ -91,6 +92,24 @@ void BuildMarkers(World& world, LoadedScene& scene, const SceneData& data) {
     }
 }
 
+/// Scenery has no collider: a press on a tree goes through to the ground and drives.
+SceneObject* BuildScenery(World& world, const std::vector<SceneryData>& scenery) {
+    if (scenery.empty()) return nullptr;
+    SceneObject& root = world.CreateObject("Scenery");
+    for (std::size_t k = 0; k < scenery.size(); ++k) {
+        const SceneryData& piece = scenery[k];
+        SceneObject& object = root.AddChild("Scenery_" + std::to_string(k + 1));
+        object.SetPosition(piece.position);
+        object.SetRotation(piece.rotation);
+        // A model at its own size times the piece's scale, untinted.
+        auto& shape = object.AddComponent<MeshShape>();
+        shape.size = glm::vec3(piece.scale);
+        shape.color = glm::vec4(1.0f);
+        shape.model = piece.model;
+    }
+    return &root;
+}
+
 }  // namespace
 
 LoadedScene BuildScene(World& world, const SceneData& data) {
@@ -121,6 +140,7 @@ LoadedScene BuildScene(World& world, const SceneData& data) {
     WireWagons(scene, ui.hint);
     BuildJunctions(world, scene, data);
     BuildMarkers(world, scene, data);
+    scene.scenery = BuildScenery(world, data.scenery);
     return scene;
 }
 

@@ -37,6 +37,9 @@ struct LoadedScene {
     std::vector<JunctionPurchaseParts> junction_purchases;
     GameController* game = nullptr;  ///< the wallet, levels, menus and guide
     AdsManager* ads = nullptr;
+    /// "Scenery", whose children "Scenery_1", ... each carry a MeshShape naming its model;
+    /// null without any.
+    SceneObject* scenery = nullptr;
 };
 
 /// Builds the whole object tree of a checked scene through the builders and wires it.

@@ -6,8 +6,9 @@
 namespace loopline {
 
 void LevelObjectSC::Place(float distance) {
-    object().SetPosition(pathCreator->PointAtDistance(distance));
-    object().SetRotation(pathCreator->RotationAtDistance(distance));
+    const TrackPath::Pose pose = pathCreator->PoseAtDistance(distance, path_cursor_);
+    object().SetPosition(pose.point);
+    object().SetRotation(pose.rotation);
 }
 
 void LevelObjectSC::Update() {

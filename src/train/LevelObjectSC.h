@@ -1,11 +1,11 @@
 #pragma once
 
 #include "platform/Behaviour.h"
+#include "platform/TrackPath.h"
 
 namespace loopline {
 
 class SceneObject;
-class TrackPath;
 
 /// Lays a train car out by its object name, every frame: the locomotive at its own distance,
 /// each wagon at its gap behind the locomotive's.
@@ -21,6 +21,9 @@ class LevelObjectSC final : public Cloneable<LevelObjectSC, Behaviour> {
 
   private:
     void Place(float distance);
+
+    /// Where this car was last placed on the path; the next placement searches from there.
+    TrackPath::Cursor path_cursor_;
 };
 
 }  // namespace loopline

@@ -7,8 +7,9 @@ namespace loopline {
 
 void PathMoover::Place(float distance) {
     if (MyTransform == nullptr || pathCreator == nullptr) return;
-    MyTransform->SetPosition(pathCreator->PointAtDistance(distance));
-    MyTransform->SetRotation(pathCreator->RotationAtDistance(distance));
+    const TrackPath::Pose pose = pathCreator->PoseAtDistance(distance, path_cursor_);
+    MyTransform->SetPosition(pose.point);
+    MyTransform->SetRotation(pose.rotation);
 }
 
 void PathMoover::MooveVoid(float Speed) {

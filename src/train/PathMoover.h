@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "platform/Behaviour.h"
+#include "platform/TrackPath.h"
 
 namespace loopline {
 
 class SceneObject;
-class TrackPath;
 
 /// Places a train car on the track path at its travelled distance. On the locomotive it drags
 /// the six wagon movers behind it at fixed gaps.
@@ -33,6 +33,9 @@ class PathMoover final : public Cloneable<PathMoover, Behaviour> {
 
   private:
     void Place(float distance);
+
+    /// Where this car was last placed on the path; the next placement searches from there.
+    TrackPath::Cursor path_cursor_;
 };
 
 }  // namespace loopline

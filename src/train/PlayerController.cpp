@@ -109,20 +109,42 @@ void PlayerController::ReleaseSteps() {
 void PlayerController::OnDrag(const PointerEvent&) {}
 
 void PlayerController::FixedUpdate() {
-    // Only one bound per mode: held clamps at the top speed, released at the stopped speed.
-    if (MooveBool) {
-        RealSpeed = RealSpeed - Uskorenie_Koef;
-        if (RealSpeed < -MaxSpeed) RealSpeed = -MaxSpeed;
-    } else {
-        RealSpeed = RealSpeed + Tormoz_Koef;
-        if (RealSpeed > -MinSpeed) RealSpeed = -MinSpeed;
-    }
+    RealSpeed = NextSpeed(RealSpeed, MooveBool);
     if (RealSpeed < -MinSpeed) {
         if (TrainsController != nullptr) TrainsController->MooveVoid(RealSpeed);
         if (KolesaAnimator != nullptr) KolesaAnimator->SetFloat("Speed", TrainAnimatorSpeed);
     } else if (KolesaAnimator != nullptr) {
         KolesaAnimator->SetFloat("Speed", 0.0f);
     }
+}
+
+float PlayerController::NextSpeed(float speed, bool held) const {
+    // Only one bound per mode: held clamps at the top speed, released at the stopped speed.
+    if (held) {
+        speed = speed - Uskorenie_Koef;
+        if (speed < -MaxSpeed) speed = -MaxSpeed;
+    } else {
+        speed = speed + Tormoz_Koef;
+        if (speed > -MinSpeed) speed = -MinSpeed;
+    }
+    return speed;
+}
+
+float PlayerController::StopDistance(int steps) const {
+    float speed = RealSpeed;
+    float travel = 0.0f;
+    auto step = [&](bool held) {
+        speed = NextSpeed(speed, held);
+        const bool moving = speed < -MinSpeed;
+        if (moving) travel -= speed;
+        return moving;
+    };
+    for (int i = 0; i < steps; ++i)
+        step(MooveBool);
+    // A train without brakes never stops; a hundred thousand steps stand for never.
+    for (int i = 0; i < 100000 && step(false); ++i) {
+    }
+    return travel;
 }
 
 void PlayerController::StartVibro() {

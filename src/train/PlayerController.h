@@ -68,6 +68,11 @@ class PlayerController final : public Cloneable<PlayerController, Behaviour> {
     void OnDrag(const PointerEvent& event) override;
     /// The speed step.
     void FixedUpdate() override;
+    /// The speed one step after `speed`, with the throttle held or not: the speed model itself.
+    float NextSpeed(float speed, bool held) const;
+    /// How far the locomotive still runs when the throttle stays as it is for `steps` more steps
+    /// and is then let go: the speed model run ahead without touching the train.
+    float StopDistance(int steps) const;
     void StartVibro();
     void StopVibro();
 

@@ -17,18 +17,20 @@ void TrainController::Start() {
 
 void TrainController::OnTriggerEnter(const Collider& other) {
     const SceneObject& zone = other.object();
-    if (zone.tag() == "Povorot_Trigger" && zone.name() == "Povorot_Trigger_Vhod") {
+    const ZoneTags& tags = zone_tags();
+    if (zone.tag_id() == tags.junction && zone.name() == "Povorot_Trigger_Vhod") {
         EnterJunction(zone);
-    } else if (zone.tag() == "BuyNewRailTrigger") {
+    } else if (zone.tag_id() == tags.junction_purchase) {
         EnterPurchaseZone(zone);
     }
 }
 
 void TrainController::OnTriggerStay(const Collider& other) {
     const SceneObject& zone = other.object();
-    if (zone.tag() == "Shop_Trigger") {
+    const ZoneTags& tags = zone_tags();
+    if (zone.tag_id() == tags.shop) {
         if (!UpgradeClose && Standing() && !PC->UpgradeClose) OpenUpgradeMenu();
-    } else if (zone.tag() == "Zagruzka_Trigger") {
+    } else if (zone.tag_id() == tags.loading) {
         // Moving or not: a station never refills under the locomotive.
         if (auto* station = zone.GetComponent<SpotController>()) station->StopSpawn();
     }
@@ -49,6 +51,11 @@ void TrainController::OpenUpgradeMenu() {
 
 bool TrainController::Standing() const {
     return PC != nullptr && PC->RealSpeed == -PC->MinSpeed;
+}
+
+const ZoneTags& TrainController::zone_tags() {
+    if (!zone_tags_) zone_tags_.emplace(world());
+    return *zone_tags_;
 }
 
 }  // namespace loopline

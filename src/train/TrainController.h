@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include "platform/Behaviour.h"
+#include "train/ZoneTags.h"
 
 namespace loopline {
 
@@ -35,6 +38,9 @@ class TrainController final : public Cloneable<TrainController, Behaviour> {
     void EnterPurchaseZone(const SceneObject& zone);
     void OpenUpgradeMenu();
     bool Standing() const;
+    const ZoneTags& zone_tags();
+
+    std::optional<ZoneTags> zone_tags_;  ///< made on the first zone touched
 };
 
 }  // namespace loopline

@@ -93,5 +93,18 @@ TEST(Script, ABadLineIsRefusedWithItsNumberAndReason) {
     EXPECT_TRUE(nul.commands.empty());
 }
 
+TEST(Script, AFrontEndsOwnCommandIsKnownOnlyWhereItIsGiven) {
+    EXPECT_EQ(ParseScript("wait 1\ncapture a.png").error, "line 2: unknown command \"capture\"");
+    constexpr std::string_view kWindow[] = {"capture"};
+    const ParsedScript script = ParseScript("wait 1\ncapture out/a b.png\n", kWindow);
+    ASSERT_EQ(script.error, "");
+    ASSERT_EQ(script.commands.size(), 2u);
+    EXPECT_EQ(script.commands[1].kind, Kind::kExtension);
+    EXPECT_EQ(script.commands[1].extension, "capture");
+    EXPECT_EQ(script.commands[1].argument, "out/a b.png");
+    EXPECT_EQ(script.commands[1].line, 2);
+    EXPECT_EQ(ParseScript("\ncapture", kWindow).error, "line 2: capture needs a file name");
+}
+
 }  // namespace
 }  // namespace loopline

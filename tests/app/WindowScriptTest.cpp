@@ -57,8 +57,7 @@ class WindowScriptTest : public testing::Test {
         }
         for (int frame = 0; frame < most_frames; ++frame) {
             const int coming = kBusyFrames[frame % kBusyFrames.size()];
-            if (!script->Update(*world_, scene_, *scene_.camera, coming))
-                return script->exit_code();
+            if (!script->Update(*world_, scene_, coming)) return script->exit_code();
             const int limit = script->TakeStepLimit();
             const int steps = limit > 0 ? std::min(limit, coming) : coming;
             for (int i = 0; i < steps; ++i)
@@ -99,9 +98,10 @@ TEST_F(WindowScriptTest, BusyFramesStandTheWholeTrainInAStation) {
     EXPECT_GE(shown, 2);
 }
 
-TEST_F(WindowScriptTest, ADriveWhosePressAScreenTakesFailsInsteadOfWaitingForever) {
+TEST_F(WindowScriptTest, ADriveUnderAScreenThatTakesEveryPressFailsInsteadOfWaitingForever) {
     ASSERT_EQ(Play("wait 1.5\n"), 0);
-    // The loading screen back over the view takes every press.
+    // The loading screen back over the view would take every press: the drive finds no point
+    // to press and says so with the file and line.
     SceneObject* screen = world_->Find("LoadingScreen");
     ASSERT_NE(screen, nullptr);
     screen->SetActive(true);
@@ -109,7 +109,10 @@ TEST_F(WindowScriptTest, ADriveWhosePressAScreenTakesFailsInsteadOfWaitingForeve
     const int code = Play("stop-in Zagruzka_1\n", 2000);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, 1);
-    EXPECT_NE(said.find("script.txt:1: the train does not start"), std::string::npos) << said;
+    EXPECT_NE(
+        said.find("script.txt: line 1: stop-in Zagruzka_1: no point of the view drives the train"),
+        std::string::npos)
+        << said;
     EXPECT_EQ(player().RealSpeed, -player().MinSpeed);
 }
 

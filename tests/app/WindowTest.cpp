@@ -29,6 +29,10 @@
 #include <stb/stb_image.h>
 #pragma GCC diagnostic pop
 
+#include <nlohmann/json.hpp>
+
+#include "app/Script.h"
+#include "app/Simulator.h"
 #include "platform/SqlitePreferenceStore.h"
 
 namespace loopline {
@@ -567,6 +571,55 @@ TEST_F(WindowTest, WaitingPassengersOfTwoTypesShowTwoColours) {
     ASSERT_TRUE(IsWindowShot(waiting));
     EXPECT_GT(CountPixels(waiting, kWholeView, TypeOneOrange), 60);
     EXPECT_GT(CountPixels(waiting, kWholeView, TypeTwoSkyBlue), 60);
+}
+
+/// The fields of a dump that a script's purchases decide, whatever the frames were.
+nlohmann::json Purchases(const nlohmann::json& dump) {
+    nlohmann::json junctions = nlohmann::json::array();
+    for (const auto& junction : dump["junctions"])
+        junctions.push_back({junction["name"], junction["bought"]});
+    return {{"money", dump["money"]},
+            {"levels", dump["levels"]},
+            {"purchase_points", dump["purchase_points"]},
+            {"junctions", junctions}};
+}
+
+nlohmann::json ReadDump(const fs::path& path) {
+    std::ifstream in(path);
+    return in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
+}
+
+// The window plays a script with the simulator's player: the same script buys the same in
+// real time as headless.
+TEST_F(WindowTest, AScriptBuysTheSameInTheWindowAsHeadless) {
+    SeedStore({{"ConsentAccept", 1}, {"Obuch", 1}, {"Money", 5000}});
+    const fs::path headless_dir = dir_ / "headless";
+    fs::create_directories(headless_dir);
+    fs::copy_file(dir_ / "prefs.sqlite3", headless_dir / "prefs.sqlite3");
+    auto script = [](const fs::path& dump) {
+        return "wait 1.5\n"
+               "stop-in BuyNewRailTrigger_1\n"
+               "tap BuyNewRailTriggerPanel_1\n"
+               "wait 0.5\n"
+               "dump " +
+               dump.string() + "\n";
+    };
+    ASSERT_EQ(Play(script(dir_ / "window.json")), 0);
+
+    SimulatorOptions options;
+    options.scene_path = LOOPLINE_SOURCE_DIR "/scenes/main.json";
+    options.data_dir = headless_dir.string();
+    std::string error;
+    auto sim = Simulator::Create(options, error);
+    ASSERT_NE(sim, nullptr) << error;
+    ASSERT_EQ(sim->RunScript(ParseScript(script(headless_dir / "headless.json")).commands), "");
+
+    const nlohmann::json window = ReadDump(dir_ / "window.json");
+    const nlohmann::json headless = ReadDump(headless_dir / "headless.json");
+    ASSERT_TRUE(window.is_object() && headless.is_object());
+    EXPECT_TRUE(headless["junctions"][0]["bought"]);
+    EXPECT_EQ(headless["money"], 5000.0 - 600);
+    EXPECT_EQ(Purchases(window), Purchases(headless));
 }
 
 }  // namespace

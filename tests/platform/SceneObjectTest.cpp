@@ -202,6 +202,40 @@ TEST(SceneObjectTest, GetComponentInParentFindsTheNearest) {
     EXPECT_EQ(leaf.GetComponent<Behaviour>(), &leaf_other);
 }
 
+// Look-ups are remembered per type: a component added later must still be found, and a base
+// type's answer stays the first component of it.
+TEST(SceneObjectTest, GetComponentSeesComponentsAddedAfterALookUp) {
+    World world;
+    SceneObject& object = world.CreateObject("object");
+    EXPECT_EQ(object.GetComponent<Marker>(), nullptr);
+    EXPECT_EQ(object.GetComponent<Behaviour>(), nullptr);
+    auto& other = object.AddComponent<OtherMarker>();
+    EXPECT_EQ(object.GetComponent<Marker>(), nullptr);
+    EXPECT_EQ(object.GetComponent<Behaviour>(), &other);
+    auto& marker = object.AddComponent<Marker>();
+    EXPECT_EQ(object.GetComponent<Marker>(), &marker);
+    EXPECT_EQ(object.GetComponent<OtherMarker>(), &other);
+    EXPECT_EQ(object.GetComponent<Behaviour>(), &other);
+    EXPECT_EQ(object.GetComponent<Marker>(), &marker);
+    EXPECT_EQ(object.behaviours(), (std::vector<Behaviour*>{&other, &marker}));
+}
+
+TEST(SceneObjectTest, TagNumbersFollowTheTagTexts) {
+    World world;
+    SceneObject& zone = world.CreateObject("zone");
+    EXPECT_EQ(zone.tag_id(), world.TagId("Untagged"));
+    zone.set_tag("Shop_Trigger");
+    SceneObject& other = world.CreateObject("other");
+    other.set_tag("Zagruzka_Trigger");
+    EXPECT_EQ(zone.tag_id(), world.TagId("Shop_Trigger"));
+    EXPECT_EQ(other.tag_id(), world.TagId("Zagruzka_Trigger"));
+    EXPECT_NE(zone.tag_id(), other.tag_id());
+    EXPECT_NE(zone.tag_id(), world.TagId("Untagged"));
+    EXPECT_EQ(world.Spawn(zone).tag_id(), zone.tag_id());
+    zone.set_tag("Untagged");
+    EXPECT_EQ(zone.tag_id(), world.TagId("Untagged"));
+}
+
 TEST(SceneObjectTest, ChildrenKeepTheirOrder) {
     World world;
     SceneObject& parent = world.CreateObject("parent");

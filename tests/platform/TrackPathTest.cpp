@@ -1,8 +1,10 @@
 #include "platform/TrackPath.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -181,6 +183,116 @@ TEST(TrackPathTest, ClosestDistanceRoundTrips) {
     }
 }
 
+// A walk of distances as a car makes them (small steps either way, jumps, laps, wraps below
+// zero, nonsense), for each of several loops: the pose found from a cursor is exactly the one
+// the plain queries give, whatever the cursor held before.
+TEST(TrackPathTest, PoseFromACursorIsExactlyThePlainQueries) {
+    struct Case {
+        const char* name;
+        std::vector<glm::vec3> points;
+    };
+    const Case cases[] = {{"oval", Oval()},
+                          {"circle", Circle(10.0f, 24, 2.0f)},
+                          {"turn-back", {{0, 0, 0}, {0, 0, 10}}},
+                          {"long loop", Circle(900.0f, 60)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TrackPath path(c.points);
+        const float length = path.length();
+        std::vector<float> walk;
+        for (float d = -length; d < 3.0f * length; d += 0.37f)
+            walk.push_back(d);
+        for (float d = 2.0f * length; d > -2.0f * length; d -= 1.3f)
+            walk.push_back(d);
+        std::mt19937 random(5);
+        std::uniform_real_distribution<float> anywhere(-50.0f * length, 50.0f * length);
+        for (int i = 0; i < 500; ++i)
+            walk.push_back(anywhere(random));
+        for (const float d : {0.0f, -0.0f, length, 2.0f * length, -length, 1e30f, -1e30f,
+                              std::nanf(""), INFINITY, -INFINITY})
+            walk.push_back(d);
+        for (const std::size_t start : {std::size_t{0}, std::size_t{1} << 40}) {
+            TrackPath::Cursor cursor{start};
+            for (const float d : walk) {
+                const TrackPath::Pose pose = path.PoseAtDistance(d, cursor);
+                ASSERT_EQ(pose.point, path.PointAtDistance(d)) << d;
+                ASSERT_EQ(pose.direction, path.DirectionAtDistance(d)) << d;
+                ASSERT_EQ(pose.rotation, path.RotationAtDistance(d)) << d;
+            }
+        }
+    }
+}
+
+// The scan of every segment that ClosestDistance once was, kept as the reference its index
+// must match: the same nearest segment, the first of equals, the same distance along.
+float ScanClosestDistance(const TrackPath& path, const glm::vec3& point) {
+    const std::vector<glm::vec3>& samples = path.samples();
+    const std::size_t count = samples.size();
+    std::vector<double> cumulative{0.0};
+    for (std::size_t i = 0; i < count; ++i)
+        cumulative.push_back(
+            cumulative.back() +
+            glm::distance(glm::dvec3(samples[i]), glm::dvec3(samples[(i + 1) % count])));
+    double best_distance_squared = std::numeric_limits<double>::infinity();
+    double best_along = 0.0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const glm::dvec3 a(samples[i]);
+        const glm::dvec3 ab = glm::dvec3(samples[(i + 1) % count]) - a;
+        const double span_squared = glm::dot(ab, ab);
+        const double t =
+            span_squared > 0.0
+                ? std::clamp(glm::dot(glm::dvec3(point) - a, ab) / span_squared, 0.0, 1.0)
+                : 0.0;
+        const glm::dvec3 offset = a + ab * t - glm::dvec3(point);
+        const double distance_squared = glm::dot(offset, offset);
+        if (distance_squared < best_distance_squared) {
+            best_distance_squared = distance_squared;
+            best_along = cumulative[i] + t * (cumulative[i + 1] - cumulative[i]);
+        }
+    }
+    const auto along = static_cast<float>(best_along);
+    return along < path.length() ? along : 0.0f;
+}
+
+TEST(TrackPathTest, ClosestDistanceFindsWhatAScanOfEverySegmentFinds) {
+    struct Case {
+        const char* name;
+        std::vector<glm::vec3> points;
+    };
+    // The stadium's two straights are parallel, so points between them tie.
+    const Case cases[] = {
+        {"oval", Oval()},
+        {"circle", Circle(10.0f, 24, 2.0f)},
+        {"turn-back", {{0, 0, 0}, {0, 0, 10}}},
+        {"stadium", {{0, 0, 0}, {40, 0, 0}, {50, 0, 10}, {40, 0, 20}, {0, 0, 20}, {-10, 0, 10}}},
+        {"long loop", Circle(900.0f, 60)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TrackPath path(c.points);
+        std::vector<glm::vec3> queries{glm::vec3(0.0f), glm::vec3(20, 0, 10), glm::vec3(20, 5, 10),
+                                       glm::vec3(1e6f, 0, -1e6f)};
+        const std::size_t stride = path.samples().size() / 200 + 1;
+        for (std::size_t i = 0; i < path.samples().size(); i += stride) {
+            queries.push_back(path.samples()[i]);
+            queries.push_back(path.samples()[i] * 1.1f + glm::vec3(0, 3, 0));
+        }
+        glm::vec3 low(std::numeric_limits<float>::max());
+        glm::vec3 high(std::numeric_limits<float>::lowest());
+        for (const glm::vec3& sample : path.samples()) {
+            low = glm::min(low, sample);
+            high = glm::max(high, sample);
+        }
+        const glm::vec3 size = high - low + glm::vec3(1.0f);
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> unit(-1.0f, 2.0f);
+        for (int i = 0; i < 300; ++i)
+            queries.push_back(low + size * glm::vec3(unit(random), unit(random), unit(random)));
+        for (const glm::vec3& query : queries)
+            ASSERT_EQ(path.ClosestDistance(query), ScanClosestDistance(path, query))
+                << query.x << ", " << query.y << ", " << query.z;
+    }
+}
+
 TEST(TrackPathTest, DegeneratePathsAnswerWithoutNaN) {
     const glm::vec3 only(3, 1, -2);
     struct Case {
@@ -199,6 +311,11 @@ TEST(TrackPathTest, DegeneratePathsAnswerWithoutNaN) {
             EXPECT_NEAR(std::abs(rotation.w), 1.0f, 1e-6f);
         }
         EXPECT_EQ(path.ClosestDistance(glm::vec3(7, 7, 7)), 0.0f);
+        TrackPath::Cursor cursor;
+        const TrackPath::Pose pose = path.PoseAtDistance(5.0f, cursor);
+        EXPECT_EQ(pose.point, c.point);
+        EXPECT_EQ(pose.direction, path.DirectionAtDistance(5.0f));
+        EXPECT_EQ(pose.rotation, path.RotationAtDistance(5.0f));
     }
 }
 
@@ -206,6 +323,10 @@ TEST(TrackPathTest, NonFiniteDistanceGivesAPointOnTheTrack) {
     const TrackPath path(Oval());
     for (const float d : {std::nanf(""), INFINITY, -INFINITY}) {
         ExpectNear(path.PointAtDistance(d), path.PointAtDistance(0.0f), 0.0f);
+    }
+    for (const float v : {std::nanf(""), INFINITY, -INFINITY}) {
+        EXPECT_EQ(path.ClosestDistance(glm::vec3(v, 0, 0)), ScanClosestDistance(path, {v, 0, 0}));
+        EXPECT_EQ(path.ClosestDistance(glm::vec3(0, v, 1)), ScanClosestDistance(path, {0, v, 1}));
     }
 }
 

@@ -38,7 +38,6 @@
 #include "train/PlayerController.h"
 #include "train/TrainController.h"
 
-#include "support/Braking.h"
 #include "support/BypassLoop.h"
 #include "support/LongLoop.h"
 
@@ -223,7 +222,7 @@ struct GameFixture {
     float Distance() const { return train.locomotive_mover->DistanceTravelled; }
     bool Standing() const { return player().RealSpeed == -player().MinSpeed; }
     /// Where the locomotive would come to rest if released now.
-    float StopPoint() const { return loopline::StopPoint(player(), Distance()); }
+    float StopPoint() const { return Distance() + player().StopDistance(0); }
     /// Where a thing at `distance` along the track stands, facing the way the train goes.
     glm::vec3 At(float distance) const { return path->PointAtDistance(distance); }
     glm::quat FacingAt(float distance) const { return path->RotationAtDistance(distance); }

@@ -120,7 +120,7 @@ int DesktopGame::Run() {
         const double now = SecondsNow();
         const double elapsed = now - last;
         last = now;
-        if (script_ && !script_->Update(*world_, *scene_, *camera_, ComingSteps(elapsed))) {
+        if (script_ && !script_->Update(*world_, *scene_, ComingSteps(elapsed))) {
             exit_code_ = script_->exit_code();
             running_ = false;
             break;

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/MeshShape.h"
+#include "platform/SceneObject.h"
+#include "platform/World.h"
+#include "scene/SceneFile.h"
+#include "scene/SceneLoader.h"
+
+namespace loopline {
+namespace {
+
+using nlohmann::json;
+
+const std::filesystem::path kSource(LOOPLINE_SOURCE_DIR);
+
+json MainScene() {
+    std::ifstream in(kSource / "scenes" / "main.json");
+    return json::parse(in);
+}
+
+/// A scene file in a fresh folder of its own, so model paths start there.
+class SceneFolder {
+  public:
+    SceneFolder() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ =
+            std::filesystem::temp_directory_path() /
+            ("loopline-models-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_ / "scenes");
+    }
+    ~SceneFolder() { std::filesystem::remove_all(folder_); }
+
+    std::string Write(const json& scene) const {
+        const std::filesystem::path path = folder_ / "scenes" / "scene.json";
+        std::ofstream(path) << scene.dump();
+        return path.string();
+    }
+    void WriteFile(const std::string& name, const std::string& text) const {
+        std::filesystem::create_directories((folder_ / name).parent_path());
+        std::ofstream(folder_ / name, std::ios::binary) << text;
+    }
+    const std::filesystem::path& path() const { return folder_; }
+
+  private:
+    std::filesystem::path folder_;
+};
+
+TEST(SceneModels, TheMainSceneNamesAReadableModelForEveryObjectKind) {
+    const std::string path = (kSource / "scenes" / "main.json").string();
+    const SceneFileResult result = ReadSceneFile(path);
+    ASSERT_TRUE(result.scene) << result.error;
+    const SceneData& scene = *result.scene;
+    for (const std::string_view kind : kModelKinds) {
+        ASSERT_TRUE(scene.models.count(std::string(kind))) << kind;
+        const std::filesystem::path file = scene.models.at(std::string(kind));
+        EXPECT_TRUE(std::filesystem::exists(file)) << file;
+        EXPECT_EQ(std::filesystem::canonical(file).parent_path(),
+                  std::filesystem::canonical(kSource / "assets"))
+            << "paths start at the scene file's folder";
+    }
+    // Trees, rocks, houses and fences, both along the track and away from it.
+    const json main = MainScene();
+    std::size_t expected = 0;
+    std::size_t along = 0;
+    for (const json& entry : main["scenery"]) {
+        const std::size_t count = entry.value("count", 1);
+        expected += count;
+        if (entry.contains("at")) along += count;
+    }
+    EXPECT_EQ(scene.scenery.size(), expected);
+    EXPECT_GT(along, 0u);
+    EXPECT_GT(expected - along, 0u);
+    for (const std::string name :
+         {"tree_round", "tree_pine", "rock", "house", "house_yellow", "fence"})
+        EXPECT_TRUE(std::any_of(scene.scenery.begin(), scene.scenery.end(),
+                                [&](const SceneryData& s) { return s.model == name; }))
+            << name;
+}
+
+TEST(SceneModels, ARowAlongTheTrackFollowsItAndAYawTurnsFromIt) {
+    json scene = MainScene();
+    for (const char* unused : {"house", "house_yellow", "rock", "tree_pine", "tree_round"})
+        scene["models"].erase(unused);
+    scene["scenery"] = json::array({json{{"model", "fence"},
+                                         {"at", 100},
+                                         {"offset", {9, 0, 0}},
+                                         {"count", 3},
+                                         {"spacing", 6},
+                                         {"yaw", 90},
+                                         {"scale", 2}}});
+    const SceneFileResult result = ParseSceneText(scene.dump(), "row.json");
+    ASSERT_TRUE(result.scene) << result.error;
+    const auto& pieces = result.scene->scenery;
+    ASSERT_EQ(pieces.size(), 3u);
+    // The main scene's track runs along +x from (260, 0, 100) there; its side x is world -z.
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_NEAR(glm::distance(pieces[k].position, glm::vec3(360.0f + 6.0f * k, 0.0f, 91.0f)),
+                    0.0f, 0.05f)
+            << k;
+        const glm::vec3 forward = pieces[k].rotation * glm::vec3(0.0f, 0.0f, 1.0f);
+        EXPECT_NEAR(glm::distance(forward, glm::vec3(0.0f, 0.0f, -1.0f)), 0.0f, 1e-3f) << k;
+        EXPECT_EQ(pieces[k].scale, 2.0f);
+    }
+}
+
+TEST(SceneModels, EveryFaultIsRefusedWithItsJsonPath) {
+    struct Case {
+        std::function<void(json&)> change;
+        std::string message;
+    };
+    const Case cases[] = {
+        {[](json& s) { s["models"] = 1; }, "/models: must be an object"},
+        {[](json& s) { s["models"]["big tree"] = "a.glb"; },
+         "/models/big tree: a model name may hold only letters, digits, \"_\" and \"-\""},
+        {[](json& s) { s["models"]["rock"] = "/etc/passwd"; },
+         "/models/rock: must be a path relative to the scene file's folder, not /etc/passwd"},
+        {[](json& s) { s["models"]["rock"] = "../assets/rock.png"; },
+         "/models/rock: must name a .glb file, not ../assets/rock.png"},
+        {[](json& s) { s["models"]["rock"] = 3; }, "/models/rock: must be a text"},
+        {[](json& s) { s["models"]["windmill"] = "../assets/rock.glb"; },
+         "/models/windmill: is neither an object kind (locomotive, wagon, wagon_vip, passenger, "
+         "station, shop, stop_1, stop_2, stop_3, stop_4, stop_5, junction, purchase_point, "
+         "track) nor used by the scenery"},
+        {[](json& s) { s["scenery"][0]["model"] = "windmill"; },
+         "/scenery/0/model: no model named \"windmill\" in /models"},
+        {[](json& s) { s["scenery"][0].erase("spacing"); }, "/scenery/0/spacing: is missing"},
+        {[](json& s) { s["scenery"][0]["scale"] = 0; }, "/scenery/0/scale: must be greater than 0"},
+        {[](json& s) {
+             s["scenery"][0]["position"] = {1, 0, 1};
+         },
+         "/scenery/0/position: cannot be given with \"at\""},
+        {[](json& s) {
+             s["scenery"].push_back({{"model", "rock"}, {"position", {1, 0, 1}}, {"count", 2}});
+         },
+         "/scenery/" + std::to_string(MainScene()["scenery"].size()) +
+             "/count: needs \"at\": a row runs along the track"},
+        {[](json& s) {
+             s["scenery"] = json::array();
+             for (int k = 0; k < 21; ++k)
+                 s["scenery"].push_back(
+                     {{"model", "fence"}, {"at", 0}, {"count", 1000}, {"spacing", 1}});
+         },
+         "/scenery/20: the scenery would hold more than 20000 pieces"},
+        {[](json& s) { s.erase("models"); },
+         "/scenery/0/model: no model named \"fence\" in /models"},
+    };
+    const json main = MainScene();
+    ASSERT_TRUE(main["scenery"][0].contains("count")) << "the cases expect a fence row first";
+    for (const Case& c : cases) {
+        json scene = main;
+        c.change(scene);
+        const SceneFileResult result = ParseSceneText(scene.dump(), "bad.json");
+        EXPECT_EQ(result.error, "bad.json: " + c.message);
+        EXPECT_FALSE(result.scene.has_value());
+    }
+}
+
+TEST(SceneModels, AModelFileThatIsMissingOrNotAModelStopsTheScene) {
+    SceneFolder folder;
+    json scene = MainScene();
+    scene.erase("scenery");
+    scene["models"] = {{"locomotive", "../art/loco.glb"}};
+    // Missing.
+    EXPECT_EQ(ReadSceneFile(folder.Write(scene)).error,
+              (folder.path() / "scenes" / "scene.json").string() + ": /models/locomotive: " +
+                  (folder.path() / "art" / "loco.glb").string() + " cannot be opened");
+    // There, but not a glTF binary.
+    folder.WriteFile("art/loco.glb", "{\"asset\": {}}");
+    EXPECT_EQ(ReadSceneFile(folder.Write(scene)).error,
+              (folder.path() / "scenes" / "scene.json").string() + ": /models/locomotive: " +
+                  (folder.path() / "art" / "loco.glb").string() + " is not a glTF binary file");
+    // A real one.
+    std::ifstream real(kSource / "assets" / "locomotive.glb", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << real.rdbuf();
+    folder.WriteFile("art/loco.glb", bytes.str());
+    const SceneFileResult good = ReadSceneFile(folder.Write(scene));
+    EXPECT_TRUE(good.scene) << good.error;
+}
+
+TEST(SceneModels, ASceneWithoutModelsStillLoadsAndScenerySitsInTheTreeWithItsModel) {
+    World bare_world;
+    json bare = MainScene();
+    bare.erase("models");
+    bare.erase("scenery");
+    const SceneFileResult plain = ParseSceneText(bare.dump(), "plain.json");
+    ASSERT_TRUE(plain.scene) << plain.error;
+    EXPECT_TRUE(plain.scene->models.empty());
+    const LoadedScene without = BuildScene(bare_world, *plain.scene);
+    EXPECT_EQ(without.scenery, nullptr);
+
+    World world;
+    const SceneFileResult main = ParseSceneText(MainScene().dump(), "main.json");
+    ASSERT_TRUE(main.scene) << main.error;
+    const LoadedScene built = BuildScene(world, *main.scene);
+    ASSERT_NE(built.scenery, nullptr);
+    ASSERT_EQ(built.scenery->child_count(), main.scene->scenery.size());
+    for (std::size_t k = 0; k < main.scene->scenery.size(); ++k) {
+        const SceneObject& piece = *built.scenery->child(k);
+        const auto* shape = piece.GetComponent<MeshShape>();
+        ASSERT_NE(shape, nullptr) << piece.name();
+        EXPECT_EQ(shape->model, main.scene->scenery[k].model);
+        EXPECT_EQ(shape->size, glm::vec3(main.scene->scenery[k].scale));
+        EXPECT_EQ(piece.position(), main.scene->scenery[k].position);
+    }
+}
+
+}  // namespace
+}  // namespace loopline
