@@ -2,6 +2,7 @@
 
 #include "ads/AdsManager.h"
 #include "game/GameController.h"
+#include "game/NumberFormat.h"
 #include "passengers/VagonController.h"
 #include "platform/Animator.h"
 #include "platform/Button.h"
@@ -26,6 +27,8 @@ constexpr float kCardGap = 330.0f;
 constexpr glm::vec4 kPanelColor{0.12f, 0.14f, 0.2f, 0.92f};
 constexpr glm::vec4 kCardColor{0.22f, 0.26f, 0.36f, 1.0f};
 constexpr glm::vec4 kVipColor{0.55f, 0.42f, 0.12f, 1.0f};
+constexpr glm::vec4 kMutedText{0.72f, 0.76f, 0.86f, 1.0f};
+constexpr glm::vec4 kNextValueColor{0.55f, 0.95f, 0.55f, 1.0f};
 
 Text& AddText(SceneObject& parent, const std::string& name, const std::string& text, UiRect rect,
               float font_size = 48.0f) {
@@ -54,12 +57,36 @@ Button& AddButton(SceneObject& parent, const std::string& name, const std::strin
     auto& button = object.AddComponent<Button>();
     button.rect = rect;
     button.on_click = std::move(actions);
-    AddText(object, "Caption", caption, rect, 40.0f);
+    AddText(object, "Caption", caption, rect, 46.0f);
+    return button;
+}
+
+/// A round button that shows only its pictogram, for closing and the settings.
+Button& AddIconButton(SceneObject& parent, const std::string& name, const std::string& picture,
+                      UiRect rect, std::vector<ButtonAction> actions) {
+    SceneObject& object = parent.AddChild(name);
+    AddPanel(object, picture, rect, glm::vec4(1.0f), false);
+    auto& button = object.AddComponent<Button>();
+    button.rect = rect;
+    button.on_click = std::move(actions);
     return button;
 }
 
 ButtonAction Call(SceneObject& target, const std::string& operation, std::string argument = {}) {
     return ButtonAction{&target, operation, std::move(argument)};
+}
+
+/// The picture of each ladder's icon, by ladder name.
+std::string LadderIcon(const std::string& ladder) {
+    return "Icon" + ladder;
+}
+
+/// A card's icon and title, side by side at its top left.
+void AddCardHead(SceneObject& card, UiRect rect, const std::string& title,
+                 const std::string& ladder) {
+    AddPanel(card.AddChild("Icon"), LadderIcon(ladder),
+             {rect.x + 40.0f, rect.y + 40.0f, 130.0f, 130.0f}, glm::vec4(1.0f), false);
+    AddText(card, "Title", title, {rect.x + 200.0f, rect.y + 25.0f, 330.0f, 70.0f}, 52.0f);
 }
 
 UiRect CardRect(int card) {
@@ -72,13 +99,19 @@ CardLabels AddCardLabels(SceneObject& parent, UiRect card) {
     const float x = card.x;
     const float y = card.y;
     CardLabels labels;
-    labels.level = &AddText(parent, "LvlText", "LVL 1", {x + 30.0f, y + 90.0f, 300.0f, 60.0f});
+    labels.level =
+        &AddText(parent, "LvlText", "LVL 1", {x + 200.0f, y + 100.0f, 330.0f, 50.0f}, 40.0f);
+    labels.level->color = kMutedText;
     labels.current_value =
-        &AddText(parent, "CurrentValue", "-", {x + 30.0f, y + 170.0f, 200.0f, 70.0f});
-    labels.next_value = &AddText(parent, "NextValue", "-", {x + 280.0f, y + 170.0f, 200.0f, 70.0f});
-    const UiRect price{x + 560.0f, y + 200.0f, 300.0f, 60.0f};
-    labels.cost = &AddText(parent, "CostText", "0", price, 40.0f);
-    labels.cost_1000 = &AddText(parent, "CostText_1000", "0.0K", price, 40.0f);
+        &AddText(parent, "CurrentValue", "-", {x + 200.0f, y + 170.0f, 130.0f, 80.0f}, 56.0f);
+    AddPanel(parent.AddChild("Arrow"), "IconArrow", {x + 340.0f, y + 190.0f, 40.0f, 40.0f},
+             glm::vec4(1.0f), false);
+    labels.next_value =
+        &AddText(parent, "NextValue", "-", {x + 390.0f, y + 170.0f, 130.0f, 80.0f}, 56.0f);
+    labels.next_value->color = kNextValueColor;
+    const UiRect price{x + 560.0f, y + 205.0f, 300.0f, 60.0f};
+    labels.cost = &AddText(parent, "CostText", "0", price, 46.0f);
+    labels.cost_1000 = &AddText(parent, "CostText_1000", "0.0K", price, 46.0f);
     labels.cost_1000->object().SetActive(false);
     return labels;
 }
@@ -90,21 +123,25 @@ SceneObject& AddCard(SceneObject& menu, const std::string& name, const std::stri
     SceneObject& object = menu.AddChild(name);
     const UiRect rect = CardRect(card);
     AddPanel(object, "Card", rect, kCardColor, true);
-    AddText(object, "Title", title, {rect.x + 30.0f, rect.y + 20.0f, 500.0f, 60.0f});
+    AddCardHead(object, rect, title, ladder);
     Button& buy = AddButton(object, "Upgrade_" + ladder, "UPGRADE",
-                            {rect.x + 560.0f, rect.y + 60.0f, 300.0f, 130.0f},
+                            {rect.x + 560.0f, rect.y + 50.0f, 300.0f, 144.0f},
                             {Call(game.object(), "UpgradeVoid", ladder)});
     parts.upgrade_buttons[static_cast<std::size_t>(card)] = &buy;
     parts.upgrade_images[static_cast<std::size_t>(card)] = buy.object().GetComponent<Image>();
     return object;
 }
 
-void AddFullCard(SceneObject& menu, const std::string& name, const std::string& title, int card) {
+void AddFullCard(SceneObject& menu, const std::string& name, const std::string& title, int card,
+                 const std::string& ladder) {
     SceneObject& object = menu.AddChild(name);
     const UiRect rect = CardRect(card);
     AddPanel(object, "CardFull", rect, kCardColor, true);
-    AddText(object, "Title", title, {rect.x + 30.0f, rect.y + 20.0f, 500.0f, 60.0f});
-    AddText(object, "Max", "MAX", {rect.x + 560.0f, rect.y + 100.0f, 300.0f, 100.0f}, 64.0f);
+    AddCardHead(object, rect, title, ladder);
+    AddPanel(object.AddChild("Star"), "IconStar", {rect.x + 590.0f, rect.y + 95.0f, 110.0f, 110.0f},
+             glm::vec4(1.0f), false);
+    AddText(object, "Max", "MAX", {rect.x + 700.0f, rect.y + 100.0f, 170.0f, 100.0f}, 64.0f)
+        .color = {1.0f, 0.84f, 0.3f, 1.0f};
     object.SetActive(false);
 }
 
@@ -123,7 +160,7 @@ void BuildUpgradeMenu(SceneObject& canvas, GameController& game, GameUiParts& pa
     SceneObject& usual = wagons.AddChild("UsualCard");
     parts.cards[2] = AddCardLabels(usual, CardRect(2));
     SceneObject& vip = wagons.AddChild("VipCard");
-    AddText(vip, "VipTitle", "VIP", {kCardX + 300.0f, CardRect(2).y + 20.0f, 200.0f, 60.0f}).color =
+    AddText(vip, "VipTitle", "VIP", {kCardX + 40.0f, CardRect(2).y + 200.0f, 130.0f, 60.0f}).color =
         kVipColor * 1.6f;
     parts.cards[3] = AddCardLabels(vip, CardRect(2));
     // The face first shows at wagon level 5, which makes the first wagon VIP, and keeps this
@@ -133,45 +170,80 @@ void BuildUpgradeMenu(SceneObject& canvas, GameController& game, GameUiParts& pa
     parts.usual_card = &usual;
     parts.vip_card = &vip;
 
-    AddFullCard(menu, "SpeedFullCard", "SPEED", 0);
-    AddFullCard(menu, "CapacityFullCard", "CAPACITY", 1);
-    AddFullCard(menu, "WagonsFullCard", "WAGONS", 2);
+    AddFullCard(menu, "SpeedFullCard", "SPEED", 0, "Speed");
+    AddFullCard(menu, "CapacityFullCard", "CAPACITY", 1, "Capacity");
+    AddFullCard(menu, "WagonsFullCard", "WAGONS", 2, "Wagons");
     // After the six cards, so their child indices stay those the game reaches them by.
     AddText(menu, "Title", "UPGRADES", {90.0f, 450.0f, 600.0f, 80.0f}, 64.0f);
-    AddButton(menu, "CloseUpgradeMenu", "X", {900.0f, 440.0f, 100.0f, 100.0f},
-              {Call(game.object(), "CloseUpgradeMenu")});
+    AddIconButton(menu, "CloseUpgradeMenu", "CloseButton", {866.0f, 408.0f, 144.0f, 144.0f},
+                  {Call(game.object(), "CloseUpgradeMenu")});
     menu.SetActive(false);
+}
+
+/// A settings switch: green with its knob right while on, grey with it left while off.
+SceneObject& AddToggle(SceneObject& menu, const std::string& name, const std::string& caption,
+                       bool on, UiRect rect, std::vector<ButtonAction> actions) {
+    Button& button = AddButton(menu, name, caption, rect, std::move(actions));
+    button.object().GetComponent<Image>()->picture = on ? "ToggleOn" : "ToggleOff";
+    return button.object();
 }
 
 void BuildSettings(SceneObject& canvas, GameController& game, GameUiParts& parts) {
     SceneObject& gc = game.object();
-    AddButton(canvas, "SettingsOpen", "=", {960.0f, 60.0f, 100.0f, 100.0f},
-              {Call(gc, "SettingsOpen")});
+    AddIconButton(canvas, "SettingsOpen", "SettingsGear", {906.0f, 38.0f, 144.0f, 144.0f},
+                  {Call(gc, "SettingsOpen")});
     SceneObject& menu = canvas.AddChild("SettingsMenu");
     AddPanel(menu, "Panel", {140.0f, 560.0f, 800.0f, 800.0f}, kPanelColor, true);
     AddText(menu, "Title", "SETTINGS", {180.0f, 590.0f, 600.0f, 80.0f}, 64.0f);
-    AddButton(menu, "SettingsClose", "X", {840.0f, 580.0f, 80.0f, 80.0f},
-              {Call(gc, "SettingsClose")});
+    AddIconButton(menu, "SettingsClose", "CloseButton", {786.0f, 570.0f, 144.0f, 144.0f},
+                  {Call(gc, "SettingsClose")});
     // Each switch-on control lies beneath its off-control, which hides while the setting is off.
-    const UiRect sound{240.0f, 720.0f, 600.0f, 140.0f};
+    const UiRect sound{240.0f, 715.0f, 600.0f, 144.0f};
     parts.sound_on_button =
-        &AddButton(menu, "SoundOn", "SOUND: OFF", sound, {Call(gc, "SoundOn")}).object();
+        &AddToggle(menu, "SoundOn", "SOUND: OFF", false, sound, {Call(gc, "SoundOn")});
     parts.sound_off_button =
-        &AddButton(menu, "SoundOff", "SOUND: ON", sound, {Call(gc, "SoundOff")}).object();
-    const UiRect vibration{240.0f, 900.0f, 600.0f, 140.0f};
-    parts.vibration_on_button =
-        &AddButton(menu, "VibrationOn", "VIBRATION: OFF", vibration, {Call(gc, "VibrationOn")})
-             .object();
-    parts.vibration_off_button =
-        &AddButton(menu, "VibrationOff", "VIBRATION: ON", vibration, {Call(gc, "VibrationOff")})
-             .object();
-    AddButton(menu, "AgreementOff", "WITHDRAW CONSENT", {240.0f, 1100.0f, 600.0f, 120.0f},
-              {Call(gc, "AgreementOff")});
+        &AddToggle(menu, "SoundOff", "SOUND: ON", true, sound, {Call(gc, "SoundOff")});
+    const UiRect vibration{240.0f, 895.0f, 600.0f, 144.0f};
+    parts.vibration_on_button = &AddToggle(menu, "VibrationOn", "VIBRATION: OFF", false, vibration,
+                                           {Call(gc, "VibrationOn")});
+    parts.vibration_off_button = &AddToggle(menu, "VibrationOff", "VIBRATION: ON", true, vibration,
+                                            {Call(gc, "VibrationOff")});
+    // Withdrawing consent is no everyday switch: a quiet outlined button under the others.
+    Button& withdraw = AddButton(menu, "AgreementOff", "WITHDRAW CONSENT",
+                                 {240.0f, 1130.0f, 600.0f, 144.0f}, {Call(gc, "AgreementOff")});
+    withdraw.object().GetComponent<Image>()->picture = "ButtonSecondary";
+    withdraw.object().child(0)->GetComponent<Text>()->color = kMutedText;
     menu.SetActive(false);
     parts.settings_menu = &menu;
 }
 
-void BuildTutorial(SceneObject& canvas, GameController& game, GameUiParts& parts) {
+/// Entry `index` of a scene table as the card shows it, or "-" where the table is too short.
+std::string TableText(const std::vector<int>& table, std::size_t index) {
+    return index < table.size() ? std::to_string(table[index]) : "-";
+}
+
+/// The capacity card as it stands before its first purchase, for the guide's menu step, which
+/// hides the real card: the guide's button sits on it where the card's own button would be.
+void AddGuideCard(SceneObject& guide, const UpgradeTables& tables) {
+    SceneObject& face = guide.AddChild("GuideCard");
+    const UiRect rect = CardRect(1);
+    AddPanel(face, "Card", rect, kCardColor, false);
+    AddCardHead(face, rect, "CAPACITY", "Capacity");
+    const CardLabels labels = AddCardLabels(face, rect);
+    labels.current_value->text = TableText(tables.Capacity_Value_Box, 0);
+    labels.next_value->text = TableText(tables.Capacity_Value_Box, 1);
+    const int price = tables.Capacity_Cost_Box.empty() ? 0 : tables.Capacity_Cost_Box[0];
+    if (price > 999) {
+        labels.cost_1000->text = FormatFixed(price / 1000.0, 1) + "K";
+        labels.cost_1000->object().SetActive(true);
+        labels.cost->object().SetActive(false);
+    } else {
+        labels.cost->text = std::to_string(price);
+    }
+}
+
+void BuildTutorial(SceneObject& canvas, GameController& game, const UpgradeTables& tables,
+                   GameUiParts& parts) {
     SceneObject& blocker = canvas.AddChild("UI_Obuch_Blocker");
     AddPanel(blocker, "Blocker", kFullScreen, glm::vec4(0.0f, 0.0f, 0.0f, 0.35f), true);
     blocker.SetActive(false);
@@ -195,15 +267,22 @@ void BuildTutorial(SceneObject& canvas, GameController& game, GameUiParts& parts
 
     // Over the blocker, on the capacity card's buy button. Once the first capacity level is
     // bought the guide has nothing left to say, so the button also takes itself and the hint away.
-    const UiRect capacity_buy{CardRect(1).x + 560.0f, CardRect(1).y + 60.0f, 300.0f, 130.0f};
+    const UiRect capacity_buy{CardRect(1).x + 560.0f, CardRect(1).y + 50.0f, 300.0f, 144.0f};
     SceneObject& guide = canvas.AddChild("BuyButton_Obuch");
-    AddPanel(guide, kButtonUsualPicture, capacity_buy, glm::vec4(1.0f), false);
     auto& buy = guide.AddComponent<Button>();
     buy.rect = capacity_buy;
     buy.on_click = {Call(game.object(), "UpgradeVoid", "Capacity"),
                     ButtonAction{&guide, "SetActive", "false"},
                     ButtonAction{&hint, "SetActive", "false"}};
-    AddText(guide, "Caption", "UPGRADE", capacity_buy, 40.0f);
+    // The card face, then the button's own face over it, then the hand pointing at it.
+    AddGuideCard(guide, tables);
+    SceneObject& look = guide.AddChild("Face");
+    AddPanel(look, kButtonUsualPicture, capacity_buy, glm::vec4(1.0f), false);
+    AddText(look, "Caption", "UPGRADE", capacity_buy, 46.0f);
+    // From the right, where the card leaves room: left of the button are the card's labels.
+    AddPanel(guide.AddChild("GuideHand"), "HandLeft",
+             {capacity_buy.x + capacity_buy.width, capacity_buy.y + 7.0f, 130.0f, 130.0f},
+             glm::vec4(1.0f), false);
     guide.SetActive(false);
     parts.guide_button = &guide;
 }
@@ -220,8 +299,11 @@ void BuildLoadingScreen(SceneObject& canvas, GameController& game, GameUiParts& 
             {140.0f, 1100.0f, 800.0f, 120.0f}, 40.0f);
     AddButton(consent, "AgreementOn", "ACCEPT", {240.0f, 1300.0f, 600.0f, 160.0f},
               {Call(game.object(), "AgreementOn")});
-    AddButton(consent, "PrivacyPolicy", "PRIVACY POLICY", {240.0f, 1500.0f, 600.0f, 100.0f},
-              {Call(game.object(), "PrivacyPolicy")});
+    AddButton(consent, "PrivacyPolicy", "PRIVACY POLICY", {240.0f, 1490.0f, 600.0f, 144.0f},
+              {Call(game.object(), "PrivacyPolicy")})
+        .object()
+        .GetComponent<Image>()
+        ->picture = "ButtonSecondary";
     animator.shown_objects.push_back(AnimatorShownObject{"Active", false, &consent});
     parts.loading_screen = &screen;
     parts.loading_animator = &animator;
@@ -321,7 +403,7 @@ GameUiParts BuildGameUi(World& world, PlayerController& player,
     parts.game->UI_Blocker = &ui_blocker;
     parts.game->Rasvet = &world.CreateObject("Rasvet");
 
-    BuildTutorial(canvas, *parts.game, parts);
+    BuildTutorial(canvas, *parts.game, settings.tables, parts);
     BuildHand(canvas, parts);
     BuildLoadingScreen(canvas, *parts.game, parts);
     BuildMarkers(world, settings.markers, parts);

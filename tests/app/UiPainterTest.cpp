@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include <imgui.h>
 #include <glm/glm.hpp>
 
+#include "app/desktop/GameWindow.h"
 #include "app/desktop/UiPainter.h"
 #include "platform/Image.h"
 #include "platform/SceneObject.h"
+#include "platform/Text.h"
 #include "platform/World.h"
 
 namespace loopline {
@@ -53,6 +58,127 @@ INSTANTIATE_TEST_SUITE_P(
         CoverCase{"OnePixelShort", "Loading", {0.0f, 0.0f, 1080.0f, 1919.0f}, kOpaque, true, false},
         CoverCase{"RoundedCorners", "Hand", kWhole, kOpaque, true, false}),
     [](const testing::TestParamInfo<CoverCase>& info) { return std::string(info.param.name); });
+
+/// Passengers' numbers from the 3D view, all at one spot of the view, as a crowd shows them.
+struct BadgeCase {
+    const char* name;
+    std::vector<std::string> labels;
+    std::vector<std::string> badges;  ///< the badges that show, in order
+};
+
+class BadgeTest : public testing::TestWithParam<BadgeCase> {
+  protected:
+    void SetUp() override {
+        atlas_ = GameWindow::BuildFontAtlas();
+        ImGui::CreateContext(atlas_.get());
+        ImGui::GetIO().IniFilename = nullptr;
+        ImGui::GetIO().DisplaySize = ImVec2(540.0f, 960.0f);
+        ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+    }
+    void TearDown() override { ImGui::DestroyContext(); }
+    std::unique_ptr<ImFontAtlas> atlas_;
+};
+
+TEST_P(BadgeTest, OneBadgePerTypeInItsPlaceAndNoneOnAnother) {
+    const BadgeCase& c = GetParam();
+    World world;
+    std::vector<OverlayItem> overlay;
+    for (std::size_t i = 0; i < c.labels.size(); ++i)
+        // A little apart, as the figures of a platform stand.
+        overlay.push_back(
+            {{0.5f + 0.004f * static_cast<float>(i), 0.5f}, 0.02f, &c.labels[i], nullptr});
+    UiPainter painter(atlas_->Fonts[0]);
+    CanvasPlacement canvas;
+    ImGui::NewFrame();
+    painter.Paint(world, canvas, overlay);
+    ImGui::Render();
+    std::vector<std::string> shown;
+    const std::vector<PaintedItem>& painted = painter.painted();
+    for (std::size_t i = 0; i < painted.size(); ++i) {
+        shown.push_back(painted[i].what);
+        for (std::size_t j = i + 1; j < painted.size(); ++j) {
+            const PaintedItem& a = painted[i];
+            const PaintedItem& b = painted[j];
+            EXPECT_FALSE(a.p0.x < b.p1.x && b.p0.x < a.p1.x && a.p0.y < b.p1.y && b.p0.y < a.p1.y)
+                << "badge " << a.what << " lies on badge " << b.what;
+        }
+    }
+    EXPECT_EQ(shown, c.badges);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Crowds, BadgeTest,
+    testing::Values(BadgeCase{"OnePassenger", {"3"}, {"3"}},
+                    BadgeCase{"ACrowdOfOneType", {"1", "1", "1", "1"}, {"1"}},
+                    BadgeCase{"TwoTypesSideBySide", {"1", "2", "1", "2"}, {"1", "2"}},
+                    BadgeCase{"AllFiveTypes", {"1", "2", "3", "4", "5"}, {"1", "2", "3", "4", "5"}},
+                    // The fare's burst is a coin, never a badge that reads as a digit.
+                    BadgeCase{"MoneyBursts", {"$", "$$"}, {}}),
+    [](const testing::TestParamInfo<BadgeCase>& info) { return std::string(info.param.name); });
+
+/// The money counter of the HUD: its panel with the coin, the balance on it.
+struct Counter {
+    World world;
+    SceneObject& money = world.CreateObject("Canvas").AddChild("Money");
+    Counter() {
+        Image& panel = money.AddComponent<Image>();
+        panel.picture = "MoneyPanel";
+        panel.rect = {340.0f, 50.0f, 400.0f, 120.0f};
+        Text& text = money.AddChild("MoneyText").AddComponent<Text>();
+        text.text = "40";
+        text.rect = {380.0f, 60.0f, 320.0f, 100.0f};
+    }
+};
+
+const PaintedItem* FindPainted(const std::vector<PaintedItem>& painted, const std::string& what) {
+    for (const PaintedItem& item : painted)
+        if (item.what == what) return &item;
+    return nullptr;
+}
+
+using FlightTest = BadgeTest;
+
+/// Paints one frame with a fare that set off `age` seconds ago from the canvas's middle.
+std::vector<PaintedItem> PaintFlight(World& world, ImFont* font, double age) {
+    UiPainter painter(font);
+    CanvasPlacement canvas;
+    ImGui::NewFrame();
+    const std::vector<CoinFlight> flights = {{{540.0f, 960.0f}, 30, ImGui::GetTime() - age}};
+    painter.Paint(world, canvas, {}, flights);
+    ImGui::Render();
+    return painter.painted();
+}
+
+TEST_F(FlightTest, AFareShowsItsAmountThenTheCounterBouncesAsItsCoinLands) {
+    Counter counter;
+    ImFont* font = atlas_->Fonts[0];
+    const std::vector<PaintedItem> rest = PaintFlight(counter.world, font, 5.0);
+    const PaintedItem* coin_at_rest = FindPainted(rest, "MoneyPanel");
+    ASSERT_NE(coin_at_rest, nullptr);
+    EXPECT_EQ(FindPainted(rest, "+30"), nullptr) << "a flight long landed shows nothing";
+
+    const std::vector<PaintedItem> flying = PaintFlight(counter.world, font, 0.4);
+    const PaintedItem* label = FindPainted(flying, "+30");
+    const PaintedItem* coin = FindPainted(flying, "CoinFlight");
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(coin, nullptr);
+    // Half way, the coin is between the wagon and the counter.
+    const float coin_y = (coin->p0.y + coin->p1.y) * 0.5f;
+    EXPECT_LT(coin_y, 480.0f);
+    EXPECT_GT(coin_y, coin_at_rest->p1.y);
+
+    const double landing = FareFlights::kFlightSeconds + FareFlights::kBounceSeconds * 0.5;
+    const std::vector<PaintedItem> landed = PaintFlight(counter.world, font, landing);
+    EXPECT_EQ(FindPainted(landed, "CoinFlight"), nullptr);
+    const PaintedItem* bounced = FindPainted(landed, "MoneyPanel");
+    ASSERT_NE(bounced, nullptr);
+    EXPECT_GT(bounced->p1.x - bounced->p0.x, (coin_at_rest->p1.x - coin_at_rest->p0.x) * 1.1f);
+    const PaintedItem* balance = FindPainted(landed, "40");
+    const PaintedItem* balance_at_rest = FindPainted(rest, "40");
+    ASSERT_TRUE(balance != nullptr && balance_at_rest != nullptr);
+    EXPECT_GT(balance->p1.x - balance->p0.x,
+              (balance_at_rest->p1.x - balance_at_rest->p0.x) * 1.1f);
+}
 
 }  // namespace
 }  // namespace loopline

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sqlite3.h>
+#include <nlohmann/json.hpp>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
@@ -366,6 +366,48 @@ TEST_F(WindowTest, UpgradeMenuOpensInTheShopZone) {
     EXPECT_GT(MeanBrightness(before, kMenu), 90.0);
     EXPECT_LT(MeanBrightness(menu, kMenu), MeanBrightness(before, kMenu) - 30.0);
     EXPECT_GT(MeanDifference(before, menu, kMenu), 40.0);
+}
+
+// A fare's coin and its "+N": the coin's gold and the label's yellow, not the grass or the track.
+bool FareGold(int r, int g, int b) {
+    // Not the orange of a type-1 badge, which is far less green.
+    return r > 215 && g > 185 && g < 245 && b < 140 && r > b + 100;
+}
+
+TEST_F(WindowTest, AFareFliesToTheCounterAndChangesIt) {
+    // Past the guide, so no hint covers the coins' way up.
+    SeedStore({{"ConsentAccept", 1}, {"Obuch", 1}, {"Money", 0}});
+    std::string script =
+        "wait 1.5\n"
+        "stop-in Zagruzka_1\n"
+        "wait 3\n"
+        "capture " +
+        Path("boarded.png") +
+        "\n"
+        "stop-in Vigruzka_Trigger_Type_1\n";
+    // The fares come one every 0.2 s; their coins are in the air for 0.8 s each.
+    for (int i = 0; i < 4; ++i)
+        script += "wait 0.2\ncapture " + Path("fare" + std::to_string(i) + ".png") + "\n";
+    script += "wait 2.5\ncapture " + Path("paid.png") + "\n";
+    ASSERT_EQ(Play(script), 0);
+    const Picture boarded = Shot("boarded.png");
+    const Picture paid = Shot("paid.png");
+    ASSERT_TRUE(IsWindowShot(boarded) && IsWindowShot(paid));
+    // Between the counter and the train, above the bursts at the stop, coins are on their way
+    // up; what else is gold up there (a stop's painted zone) is there before and after too.
+    constexpr Region kWayUp{0.0f, 0.1f, 1.0f, 0.3f};
+    int flying = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Picture fare = Shot("fare" + std::to_string(i) + ".png");
+        ASSERT_TRUE(IsWindowShot(fare));
+        flying += CountPixels(fare, kWayUp, FareGold);
+    }
+    const int still = CountPixels(boarded, kWayUp, FareGold);
+    EXPECT_GT(flying, 4 * still + 400);
+    // Once they have landed the counter shows the new balance, and the way up is clear again.
+    constexpr Region kCounterDigits{0.45f, 0.03f, 0.68f, 0.085f};
+    EXPECT_GT(MeanDifference(boarded, paid, kCounterDigits), 4.0);
+    EXPECT_LT(CountPixels(paid, kWayUp, FareGold), still + 40);
 }
 
 /// Plays from the junction's purchase zone on to the junction, buying it on the way or not.

@@ -1,6 +1,8 @@
 #include "app/desktop/DesktopGame.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -36,6 +38,8 @@ constexpr int kMaxStepsPerFrame = 5;
 constexpr int kMaxScriptStepsPerFrame = 25;
 /// Without vsync (a virtual display) the loop still waits for the next 60 Hz slot.
 constexpr double kFrameSeconds = 1.0 / 60.0;
+/// Frames per second of world time that LOOPLINE_RECORD saves.
+constexpr double kRecordFramesPerSecond = 10.0;
 constexpr glm::vec4 kSky{0.55f, 0.78f, 0.95f, 1.0f};
 constexpr glm::vec4 kBars{0.06f, 0.06f, 0.08f, 1.0f};
 
@@ -128,6 +132,7 @@ int DesktopGame::Run() {
             if (!shot.empty() && !window_.SaveBackBuffer(shot))
                 std::cerr << "loopline: could not write the window picture " << shot << "\n";
         }
+        RecordFrame();
         window_.Present();
         const double presented = SecondsNow();
         const double since_present = last_present_ > 0.0 ? presented - last_present_ : 0.0;
@@ -165,6 +170,9 @@ bool DesktopGame::Start() {
         frame_log_path_ = log;
         frame_cpu_.reserve(1 << 16);
     }
+    // The README's animation: frames at a fixed rate of world time, whatever the machine's.
+    if (const char* record = std::getenv("LOOPLINE_RECORD"); record != nullptr && *record != '\0')
+        record_folder_ = record;
     if (!options_.script_path.empty()) {
         std::string error;
         script_ = WindowScript::Load(options_.script_path, error);
@@ -203,6 +211,22 @@ bool DesktopGame::Start() {
         return false;
     }
     return true;
+}
+
+void DesktopGame::RecordFrame() {
+    if (record_folder_.empty() || !world_) return;
+    const double now = world_->clock().seconds();
+    if (now < next_record_seconds_) return;
+    // Named by their slot of world time, so a slow frame leaves a gap rather than a wrong order.
+    const long slot = std::lround(now * kRecordFramesPerSecond);
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%05ld.png", slot);
+    if (!window_.SaveBackBuffer(record_folder_ + name)) {
+        std::cerr << "loopline: could not write frames to " << record_folder_ << "\n";
+        record_folder_.clear();
+        return;
+    }
+    next_record_seconds_ = static_cast<double>(slot + 1) / kRecordFramesPerSecond;
 }
 
 void DesktopGame::StartAfterFirstFrame() {
@@ -472,7 +496,9 @@ void DesktopGame::RenderFrame() {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
-    painter_->Paint(*world_, canvas, overlay_);
+    if (player_ != nullptr && game_ != nullptr)
+        fares_.Update(*player_, *game_, *camera_, ImGui::GetTime());
+    painter_->Paint(*world_, canvas, overlay_, fares_.flights());
     PaintUnsavedNotice(canvas);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

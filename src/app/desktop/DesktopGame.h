@@ -8,6 +8,7 @@
 
 #include "app/desktop/ControllerRumble.h"
 #include "app/desktop/DesktopApp.h"
+#include "app/desktop/FareFlights.h"
 #include "app/desktop/GameWindow.h"
 #include "app/desktop/GlCameraCapture.h"
 #include "app/desktop/SoundEffects.h"
@@ -77,6 +78,8 @@ class DesktopGame {
     void UpdateSound();
     CanvasPlacement Canvas() const;
     void WriteFrameLog() const;
+    /// Saves the frame about to be presented into LOOPLINE_RECORD's folder when its time is due.
+    void RecordFrame();
     void StartAfterFirstFrame();
 
     DesktopOptions options_;
@@ -92,6 +95,7 @@ class DesktopGame {
     ControllerRumble rumble_;
     SoundEffects sound_;
     std::vector<OverlayItem> overlay_;
+    FareFlights fares_;
 
     Camera* camera_ = nullptr;
     GameController* game_ = nullptr;
@@ -107,6 +111,8 @@ class DesktopGame {
     bool finger_is_touch_ = false;
     std::string frame_log_path_;  ///< where each frame's CPU milliseconds go at exit; empty: none
     std::vector<FrameCpu> frame_cpu_;
+    std::string record_folder_;  ///< where LOOPLINE_RECORD's frames go; empty: none
+    double next_record_seconds_ = 0.0;
     bool first_frame_presented_ = false;
     long long first_present_unix_ns_ = 0;  ///< wall clock of the first present, for the log
     double last_present_ = 0.0;            ///< SecondsNow() at the last present

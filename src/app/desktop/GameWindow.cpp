@@ -140,18 +140,25 @@ void GameWindow::Present() {
 
 std::string FindScreenFont() {
     namespace fs = std::filesystem;
+    // Quicksand's rounded letters suit a casual game; DejaVu Sans stands in where it is missing.
     for (const char* known :
-         {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/TTF/DejaVuSans.ttf",
+         {"/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf",
+          "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/TTF/DejaVuSans.ttf",
           "/usr/share/fonts/dejavu/DejaVuSans.ttf"}) {
         std::error_code error;
         if (fs::is_regular_file(known, error)) return known;
     }
+    // Other distributions keep the same files in other folders.
+    std::string fallback;
     std::error_code error;
     fs::recursive_directory_iterator it("/usr/share/fonts",
                                         fs::directory_options::skip_permission_denied, error);
-    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error))
-        if (it->path().filename() == "DejaVuSans.ttf") return it->path().string();
-    return {};
+    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        const fs::path name = it->path().filename();
+        if (name == "Quicksand-Bold.ttf") return it->path().string();
+        if (name == "DejaVuSans.ttf" && fallback.empty()) fallback = it->path().string();
+    }
+    return fallback;
 }
 
 }  // namespace loopline

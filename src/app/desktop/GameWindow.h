@@ -32,7 +32,7 @@ class GameWindow {
     /// Starts ImGui on the window with the atlas of BuildFontAtlas, which the window keeps.
     void StartUi(std::unique_ptr<ImFontAtlas> atlas);
     SDL_Window* window() const { return window_; }
-    /// The screens' font: DejaVu Sans, or ImGui's own font where that is not installed.
+    /// The screens' font: Quicksand Bold, else DejaVu Sans, else ImGui's own font.
     ImFont* font() const { return font_; }
     /// Window size in points (what mouse events report).
     glm::ivec2 size_points() const;
@@ -50,7 +50,7 @@ class GameWindow {
     bool imgui_ready_ = false;
 };
 
-/// DejaVuSans.ttf under /usr/share/fonts, or empty when the font is not installed.
+/// Quicksand-Bold.ttf under /usr/share/fonts, else DejaVuSans.ttf, else empty.
 std::string FindScreenFont();
 
 }  // namespace loopline

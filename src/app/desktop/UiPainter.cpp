@@ -8,6 +8,8 @@
 
 #include <imgui.h>
 
+#include "app/desktop/PassengerColors.h"
+#include "app/desktop/UiIcons.h"
 #include "platform/Animator.h"
 #include "platform/Button.h"
 #include "platform/Image.h"
@@ -19,13 +21,21 @@ namespace loopline {
 
 namespace {
 
-enum class Glyph { kNone, kLock, kHand, kCoin };
+constexpr float kPi = 3.14159265f;
 
-/// What a picture name means on screen: a base colour and a small drawn sign.
+/// Where a picture's sign sits: in the middle, at the left or right end of a wide picture, or
+/// as a small badge on its top right corner, clear of a caption.
+enum class Place { kCentre, kStart, kEnd, kCorner };
+
+/// What a picture name means on screen: a base colour and a drawn sign.
 struct PictureStyle {
     glm::vec4 color{1.0f};
-    Glyph glyph = Glyph::kNone;
+    Icon icon = Icon::kNone;
+    Place place = Place::kCentre;
     float rounding = 0.18f;  ///< corner radius as a fraction of the shorter side
+    bool fill = true;        ///< false: only the sign (or an outline) shows
+    bool covers = false;     ///< an opaque panel: what lies under it is not drawn
+    float icon_scale = 0.8f;
 };
 
 bool Has(const std::string& lower, const char* word) {
@@ -37,16 +47,58 @@ PictureStyle StyleOfPicture(const std::string& picture) {
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     // Pictures that mean something to the player get their colour and sign here; the rest
-    // (panels, cards, screens, the blocker) are flat shapes in the colour the scene gives them.
+    // (panels, cards) are flat shapes in the colour the scene gives them.
+    PictureStyle style;
     // Screens and overlays fill the view edge to edge ("Blocker" must not read as a lock).
-    if (Has(lower, "blocker") || Has(lower, "loading"))
-        return {{1.0f, 1.0f, 1.0f, 1.0f}, Glyph::kNone, 0.0f};
-    if (Has(lower, "unlock") || Has(lower, "usual")) return {{0.30f, 0.78f, 0.36f, 1.0f}};
-    if (Has(lower, "lock")) return {{0.52f, 0.54f, 0.58f, 1.0f}, Glyph::kLock};
-    if (Has(lower, "hand")) return {{1.0f, 0.86f, 0.72f, 1.0f}, Glyph::kHand, 0.5f};
-    if (Has(lower, "coin")) return {{1.0f, 0.82f, 0.18f, 1.0f}, Glyph::kCoin, 0.5f};
-    if (Has(lower, "moneypanel")) return {{1.0f, 1.0f, 1.0f, 1.0f}, Glyph::kNone, 0.5f};
-    return {};
+    if (Has(lower, "blocker")) {
+        style.rounding = 0.0f;
+    } else if (Has(lower, "loading")) {
+        style.rounding = 0.0f;
+        style.covers = true;
+    } else if (Has(lower, "panel") && !Has(lower, "money")) {
+        style.rounding = 0.09f;
+        style.covers = true;
+    } else if (Has(lower, "hint")) {
+        style.rounding = 0.3f;
+        style.covers = true;
+    } else if (Has(lower, "unlock") || Has(lower, "usual")) {
+        style.color = {0.27f, 0.76f, 0.33f, 1.0f};
+        style.rounding = 0.32f;
+    } else if (Has(lower, "lock")) {
+        style = {{0.55f, 0.57f, 0.62f, 1.0f}, Icon::kLock, Place::kCorner, 0.32f};
+    } else if (Has(lower, "hand")) {
+        style = {glm::vec4(1.0f), Icon::kHand, Place::kCentre, 0.5f, false};
+        style.icon_scale = 0.95f;
+    } else if (Has(lower, "moneypanel")) {
+        style = {glm::vec4(1.0f), Icon::kCoin, Place::kStart, 0.5f};
+    } else if (Has(lower, "coin")) {
+        style = {glm::vec4(1.0f), Icon::kCoin, Place::kCentre, 0.5f, false};
+    } else if (Has(lower, "gear")) {
+        style = {{0.98f, 0.62f, 0.16f, 1.0f}, Icon::kGear, Place::kCentre, 0.5f};
+        style.icon_scale = 0.62f;
+    } else if (Has(lower, "close")) {
+        style = {{0.91f, 0.33f, 0.30f, 1.0f}, Icon::kClose, Place::kCentre, 0.5f};
+        style.icon_scale = 0.45f;
+    } else if (Has(lower, "toggleon")) {
+        style = {{0.27f, 0.76f, 0.33f, 1.0f}, Icon::kSwitchOn, Place::kEnd, 0.32f};
+        style.icon_scale = 0.5f;
+    } else if (Has(lower, "toggleoff")) {
+        style = {{0.46f, 0.48f, 0.54f, 1.0f}, Icon::kSwitchOff, Place::kEnd, 0.32f};
+        style.icon_scale = 0.5f;
+    } else if (Has(lower, "secondary")) {
+        style = {{1.0f, 1.0f, 1.0f, 0.55f}, Icon::kNone, Place::kCentre, 0.32f, false};
+    } else if (Has(lower, "iconspeed")) {
+        style = {glm::vec4(1.0f), Icon::kSpeed, Place::kCentre, 0.0f, false};
+    } else if (Has(lower, "iconcapacity")) {
+        style = {glm::vec4(1.0f), Icon::kCapacity, Place::kCentre, 0.0f, false};
+    } else if (Has(lower, "iconwagons")) {
+        style = {glm::vec4(1.0f), Icon::kWagons, Place::kCentre, 0.0f, false};
+    } else if (Has(lower, "iconarrow")) {
+        style = {glm::vec4(1.0f), Icon::kArrow, Place::kCentre, 0.0f, false};
+    } else if (Has(lower, "iconstar")) {
+        style = {glm::vec4(1.0f), Icon::kStar, Place::kCentre, 0.0f, false};
+    }
+    return style;
 }
 
 ImU32 ToColor(glm::vec4 c) {
@@ -57,32 +109,75 @@ ImVec2 Im(glm::vec2 v) {
     return ImVec2(v.x, v.y);
 }
 
-void PaintGlyph(ImDrawList& list, Glyph glyph, glm::vec2 p0, glm::vec2 p1) {
-    const float side = std::min(p1.x - p0.x, p1.y - p0.y);
-    // On a wide button the sign sits at its left end, clear of the caption.
-    const bool wide = p1.x - p0.x > 2.0f * (p1.y - p0.y);
-    const glm::vec2 c =
-        wide ? glm::vec2(p0.x + side * 0.5f, (p0.y + p1.y) * 0.5f) : (p0 + p1) * 0.5f;
-    const float s = side * (wide ? 0.22f : 0.28f);
-    const ImU32 ink = IM_COL32(40, 40, 48, 230);
-    switch (glyph) {
-        case Glyph::kLock:
-            list.AddRectFilled(Im(c + glm::vec2(-s, -s * 0.1f)), Im(c + glm::vec2(s, s)), ink,
-                               s * 0.2f);
-            list.PathArcTo(Im(c + glm::vec2(0.0f, -s * 0.1f)), s * 0.6f, 3.14159f, 6.28318f, 10);
-            list.PathStroke(ink, 0, std::max(2.0f, s * 0.25f));
-            break;
-        case Glyph::kHand:
-            list.AddCircleFilled(Im(c), s * 1.1f, IM_COL32(255, 255, 255, 90), 20);
-            list.AddCircle(Im(c), s * 1.1f, ink, 20, std::max(2.0f, s * 0.15f));
-            break;
-        case Glyph::kCoin:
-            list.AddCircle(Im(c), s * 0.9f, IM_COL32(160, 110, 10, 255), 20,
-                           std::max(2.0f, s * 0.2f));
-            break;
-        case Glyph::kNone:
-            break;
+bool Wide(glm::vec2 p0, glm::vec2 p1) {
+    return p1.x - p0.x > 2.0f * (p1.y - p0.y);
+}
+
+/// The square a picture's sign takes, in window points.
+void IconSquare(const PictureStyle& style, glm::vec2 p0, glm::vec2 p1, glm::vec2& centre,
+                float& side) {
+    const float h = p1.y - p0.y;
+    side = std::min(p1.x - p0.x, h);
+    centre = (p0 + p1) * 0.5f;
+    if (style.place == Place::kCorner) {
+        side = h * 0.46f;
+        centre = {p1.x - side * 0.3f, p0.y + side * 0.3f};
+        return;
     }
+    if (!Wide(p0, p1)) return;
+    if (style.place == Place::kStart) centre.x = p0.x + h * 0.5f;
+    if (style.place == Place::kEnd) centre.x = p1.x - h * 0.6f;
+}
+
+/// The part of a picture that a caption may use: all of it but the sign at either end.
+void CaptionArea(const PictureStyle& style, glm::vec2& p0, glm::vec2& p1) {
+    if (style.icon == Icon::kNone || !Wide(p0, p1)) return;
+    const float h = p1.y - p0.y;
+    if (style.place == Place::kStart) p0.x += h * 0.95f;
+    if (style.place == Place::kEnd) p1.x -= h * 1.15f;
+}
+
+bool Intersects(glm::vec2 a0, glm::vec2 a1, glm::vec2 b0, glm::vec2 b1) {
+    return a0.x < b1.x && b0.x < a1.x && a0.y < b1.y && b0.y < a1.y;
+}
+
+bool Inside(glm::vec2 a0, glm::vec2 a1, glm::vec2 b0, glm::vec2 b1) {
+    return a0.x >= b0.x && a0.y >= b0.y && a1.x <= b1.x && a1.y <= b1.y;
+}
+
+/// The screen a widget belongs to: its ancestor right under the canvas.
+const SceneObject* ScreenOf(const SceneObject& object) {
+    const SceneObject* o = &object;
+    while (o->parent() != nullptr && o->parent()->parent() != nullptr)
+        o = o->parent();
+    return o;
+}
+
+/// Where a screen's loading animation turns: below its middle.
+void SpinnerCircle(glm::vec2 p0, glm::vec2 p1, glm::vec2& centre, float& radius) {
+    centre = {(p0.x + p1.x) * 0.5f, p0.y + (p1.y - p0.y) * 0.62f};
+    radius = std::min(p1.x - p0.x, p1.y - p0.y) * 0.08f;
+}
+
+bool IsUnder(const SceneObject& object, const SceneObject* ancestor) {
+    for (const SceneObject* o = &object; o != nullptr; o = o->parent())
+        if (o == ancestor) return true;
+    return false;
+}
+
+/// A passenger's type from a one-character label "1" to "5"; 0 for anything else.
+int BadgeType(const std::string& text) {
+    if (text.size() != 1 || text[0] < '1' || text[0] > '5') return 0;
+    return text[0] - '0';
+}
+
+/// How far a pressing hand has pushed in, over a 1.2 s cycle: down, hold, up, rest.
+float PressOf(double seconds) {
+    const float t = static_cast<float>(std::fmod(seconds, 1.2)) / 1.2f;
+    if (t < 0.25f) return 0.5f - 0.5f * std::cos(t / 0.25f * kPi);
+    if (t < 0.45f) return 1.0f;
+    if (t < 0.65f) return 0.5f + 0.5f * std::cos((t - 0.45f) / 0.2f * kPi);
+    return 0.0f;
 }
 
 }  // namespace
@@ -103,28 +198,110 @@ void StripMarkup(const std::string& text, std::string& out) {
     if (in_tag) out = text;
 }
 
+ImFont* UiPainter::Font() const {
+    return font_ != nullptr ? font_ : ImGui::GetFont();
+}
+
+void UiPainter::Record(PaintedItem::Kind kind, glm::vec2 p0, glm::vec2 p1,
+                       const std::string& what) {
+    painted_.push_back({kind, p0, p1, what});
+}
+
 void UiPainter::Paint(World& world, const CanvasPlacement& canvas,
-                      const std::vector<OverlayItem>& overlay) {
+                      const std::vector<OverlayItem>& overlay,
+                      const std::vector<CoinFlight>& flights) {
     clicked_.clear();
+    painted_.clear();
+    const double seconds = ImGui::GetTime();
+    // The counter swells as each coin lands on it.
+    float bounce = 0.0f;
+    for (const CoinFlight& flight : flights) {
+        const double landed = seconds - flight.start - FareFlights::kFlightSeconds;
+        if (landed >= 0.0 && landed < FareFlights::kBounceSeconds)
+            bounce = std::max(
+                bounce, std::sin(static_cast<float>(landed / FareFlights::kBounceSeconds) * kPi));
+    }
+    CollectWidgets(world, canvas, bounce);
     ImDrawList& list = *ImGui::GetBackgroundDrawList();
     PaintOverlay(list, canvas, overlay);
-    const double seconds = ImGui::GetTime();
-    const std::vector<Widget*>& widgets = world.widgets();
-    for (Widget* widget : widgets) {
-        if (!widget->object().active_in_hierarchy()) continue;
-        const glm::vec2 p0 = canvas.ToWindow({widget->rect.x, widget->rect.y});
-        const glm::vec2 p1 = p0 + glm::vec2(widget->rect.width, widget->rect.height) * canvas.scale;
+    for (const Entry& entry : entries_) {
+        if (entry.hidden) continue;
+        Widget* widget = entry.widget;
         if (auto* image = dynamic_cast<Image*>(widget)) {
-            PaintImage(list, *image, p0, p1);
+            PaintImage(list, *image, entry.p0, entry.p1, seconds);
             // The loading screen plays its animation while its "Active" flag is up.
             if (const Animator* animator = widget->object().GetComponent<Animator>())
-                if (animator->GetBool("Active")) PaintLoadingAnimation(list, p0, p1, seconds);
-        } else if (auto* text = dynamic_cast<Text*>(widget)) {
-            PaintText(list, *text, p0, p1, canvas.scale);
+                if (animator->GetBool("Active"))
+                    PaintLoadingAnimation(list, entry.p0, entry.p1, seconds);
+        } else if (dynamic_cast<Text*>(widget) != nullptr) {
+            PaintText(list, entry, canvas.scale * (1.0f + 0.16f * bounce));
         } else if (auto* button = dynamic_cast<Button*>(widget)) {
-            PaintButton(list, *button, p0, p1);
+            PaintButton(list, *button, entry.p0, entry.p1);
         }
     }
+    PaintFlights(list, canvas, flights, seconds);
+}
+
+void UiPainter::CollectWidgets(const World& world, const CanvasPlacement& canvas, float bounce) {
+    entries_.clear();
+    counter_shown_ = false;
+    const SceneObject* money = nullptr;
+    glm::vec2 money_centre{0.0f};
+    for (Widget* widget : world.widgets()) {
+        if (!widget->object().active_in_hierarchy()) continue;
+        Entry entry;
+        entry.widget = widget;
+        entry.p0 = canvas.ToWindow({widget->rect.x, widget->rect.y});
+        entry.p1 = entry.p0 + glm::vec2(widget->rect.width, widget->rect.height) * canvas.scale;
+        if (const auto* image = dynamic_cast<const Image*>(widget);
+            image != nullptr && money == nullptr &&
+            StyleOfPicture(image->picture).icon == Icon::kCoin &&
+            StyleOfPicture(image->picture).place == Place::kStart) {
+            money = &widget->object();
+            money_centre = (entry.p0 + entry.p1) * 0.5f;
+        }
+        entries_.push_back(entry);
+    }
+    const float grow = 1.0f + 0.16f * bounce;
+    for (Entry& entry : entries_) {
+        if (money == nullptr || !IsUnder(entry.widget->object(), money)) continue;
+        entry.p0 = money_centre + (entry.p0 - money_centre) * grow;
+        entry.p1 = money_centre + (entry.p1 - money_centre) * grow;
+        if (&entry.widget->object() == money) {
+            const PictureStyle style = StyleOfPicture(static_cast<Image*>(entry.widget)->picture);
+            float side = 0.0f;
+            IconSquare(style, entry.p0, entry.p1, counter_, side);
+            counter_shown_ = true;
+        }
+    }
+    // A widget that an opaque panel drawn later overlaps does not show: the panel hides it, and
+    // it must not peek out beside it either (an earlier hint stage behind the current one). A
+    // panel of another screen hides the whole screen it overlaps (the menu under the settings).
+    hidden_screens_.clear();
+    for (std::size_t j = entries_.size(); j-- > 0;) {
+        const auto* cover = dynamic_cast<const Image*>(entries_[j].widget);
+        if (cover == nullptr || entries_[j].hidden) continue;
+        const PictureStyle style = StyleOfPicture(cover->picture);
+        if (!style.fill || style.color.a * cover->color.a < 0.9f) continue;
+        const SceneObject* screen = ScreenOf(cover->object());
+        for (std::size_t i = 0; i < j; ++i) {
+            const Entry& under = entries_[i];
+            // Any opaque picture hides what lies wholly beneath it (a switch's other state).
+            if (!style.covers) {
+                if (Inside(under.p0, under.p1, entries_[j].p0, entries_[j].p1))
+                    entries_[i].hidden = true;
+                continue;
+            }
+            if (!Intersects(under.p0, under.p1, entries_[j].p0, entries_[j].p1)) continue;
+            entries_[i].hidden = true;
+            const SceneObject* other = ScreenOf(entries_[i].widget->object());
+            if (other != screen) hidden_screens_.push_back(other);
+        }
+    }
+    for (Entry& entry : entries_)
+        if (std::find(hidden_screens_.begin(), hidden_screens_.end(),
+                      ScreenOf(entry.widget->object())) != hidden_screens_.end())
+            entry.hidden = true;
 }
 
 bool UiPainter::HidesView(const World& world) {
@@ -136,7 +313,8 @@ bool UiPainter::HidesView(const World& world) {
             continue;
         // Rounded corners would let the view show through.
         const PictureStyle style = StyleOfPicture(image->picture);
-        if (style.color.a * image->color.a >= 1.0f && style.rounding <= 0.0f) return true;
+        if (style.fill && style.color.a * image->color.a >= 1.0f && style.rounding <= 0.0f)
+            return true;
     }
     return false;
 }
@@ -144,65 +322,201 @@ bool UiPainter::HidesView(const World& world) {
 void UiPainter::PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
                              const std::vector<OverlayItem>& overlay) {
     const glm::vec2 view = canvas.size();
+    badges_.clear();
+    const auto covered = [this](glm::vec2 p0, glm::vec2 p1) {
+        for (const Entry& entry : entries_) {
+            if (entry.hidden) continue;
+            const auto* image = dynamic_cast<const Image*>(entry.widget);
+            if (image != nullptr && StyleOfPicture(image->picture).covers &&
+                Intersects(p0, p1, entry.p0, entry.p1))
+                return true;
+        }
+        return false;
+    };
+    const float dp = canvas.dp();
     for (const OverlayItem& item : overlay) {
         const glm::vec2 centre = canvas.origin + item.view_point * view;
         const float size = std::clamp(item.view_height * view.y, 16.0f, view.y * 0.2f);
         if (item.picture != nullptr) {
             const PictureStyle style = StyleOfPicture(*item.picture);
             const glm::vec2 half(size * 0.5f);
+            if (covered(centre - half, centre + half)) continue;
             list.AddRectFilled(Im(centre - half), Im(centre + half), ToColor(style.color),
                                size * style.rounding);
             list.AddRect(Im(centre - half), Im(centre + half), IM_COL32(30, 30, 40, 200),
                          size * style.rounding, 0, 2.0f);
-            PaintGlyph(list, style.glyph, centre - half, centre + half);
+            if (style.icon != Icon::kNone) DrawIcon(list, style.icon, centre, size * 0.6f);
+            Record(PaintedItem::Kind::kIcon, centre - half, centre + half, *item.picture);
             if (item.text != nullptr && !item.text->empty()) {
                 StripMarkup(*item.text, plain_);
                 PaintLabel(list, plain_, centre + glm::vec2(0.0f, size * 0.8f), size * 0.5f,
                            IM_COL32_WHITE);
             }
-        } else if (item.text != nullptr && item.text->size() == 1) {
-            // A passenger's digit: a dark disc with the number, readable without colour.
-            const float radius = std::max(size * 0.45f, 7.0f);
-            list.AddCircleFilled(Im(centre), radius, IM_COL32(20, 20, 28, 190), 16);
-            PaintLabel(list, *item.text, centre, radius * 1.5f, IM_COL32_WHITE);
-        } else if (item.text != nullptr && !item.text->empty()) {
-            // Longer labels (prices on the map) on a plate the size of the text.
+        } else if (item.text == nullptr || item.text->empty()) {
+            continue;
+        } else if (const int type = BadgeType(*item.text); type != 0) {
+            // Badges go down once all are known, so none lands on another.
+            PlaceBadge(centre, std::clamp(size * 0.55f, 7.0f * dp, 14.0f * dp), type);
+        } else if (*item.text == "$" || *item.text == "$$") {
+            // The fare's burst: a coin, never a letter that reads as a digit.
+            const float side = std::clamp(size * 1.2f, 14.0f * dp, 30.0f * dp);
+            if (covered(centre - side * 0.5f, centre + side * 0.5f)) continue;
+            DrawIcon(list, item.text->size() == 2 ? Icon::kCoinPile : Icon::kCoin, centre, side);
+        } else {
+            // Longer labels (prices on the map) on a plate the size of the text, after a coin.
             StripMarkup(*item.text, plain_);
             const float font_size = std::clamp(size * 0.5f, 14.0f, 30.0f);
-            ImFont* font = font_ != nullptr ? font_ : ImGui::GetFont();
-            const ImVec2 extent = font->CalcTextSizeA(font_size, FLT_MAX, 0.0f, plain_.c_str());
-            const glm::vec2 half = glm::vec2(extent.x, extent.y) * 0.5f + glm::vec2(6.0f, 2.0f);
-            list.AddRectFilled(Im(centre - half), Im(centre + half), IM_COL32(20, 20, 28, 190),
+            const ImVec2 extent = Font()->CalcTextSizeA(font_size, FLT_MAX, 0.0f, plain_.c_str());
+            const glm::vec2 half =
+                glm::vec2(extent.x + font_size, extent.y) * 0.5f + glm::vec2(8.0f, 3.0f);
+            if (covered(centre - half, centre + half)) continue;
+            list.AddRectFilled(Im(centre - half), Im(centre + half), IM_COL32(20, 20, 28, 200),
                                half.y);
-            PaintLabel(list, plain_, centre, font_size, IM_COL32_WHITE);
+            DrawIcon(list, Icon::kCoin, {centre.x - half.x + 4.0f + font_size * 0.5f, centre.y},
+                     font_size);
+            PaintLabel(list, plain_, centre + glm::vec2(font_size * 0.5f, 0.0f), font_size,
+                       IM_COL32_WHITE);
+            Record(PaintedItem::Kind::kText, centre - half, centre + half, plain_);
         }
+    }
+    PaintBadges(list);
+}
+
+void UiPainter::PlaceBadge(glm::vec2 centre, float radius, int type) {
+    const auto clash = [this](glm::vec2 at, float r, int t, bool& same) {
+        for (const Badge& placed : badges_) {
+            if (glm::distance(placed.centre, at) < placed.radius + r + 1.0f) {
+                same = placed.type == t;
+                return true;
+            }
+        }
+        return false;
+    };
+    // A crowd of one type shares one badge; another type's badge moves aside to the nearest
+    // free place, above first, so its number stays near its figure.
+    const glm::vec2 offsets[] = {{0.0f, 0.0f},  {0.0f, -2.1f}, {2.1f, 0.0f},
+                                 {-2.1f, 0.0f}, {1.5f, -1.5f}, {-1.5f, -1.5f},
+                                 {0.0f, -4.2f}, {2.1f, -2.1f}, {-2.1f, -2.1f}};
+    for (glm::vec2 offset : offsets) {
+        const glm::vec2 at = centre + offset * radius;
+        bool same = false;
+        if (!clash(at, radius, type, same)) {
+            badges_.push_back({at, radius, type});
+            return;
+        }
+        if (same) return;
     }
 }
 
-void UiPainter::PaintImage(ImDrawList& list, const Image& image, glm::vec2 p0, glm::vec2 p1) {
+void UiPainter::PaintBadges(ImDrawList& list) {
+    for (const Badge& badge : badges_) {
+        const glm::vec4 color = PassengerTypeColor(badge.type);
+        const ImVec2 c = Im(badge.centre);
+        list.AddCircleFilled(ImVec2(c.x, c.y + badge.radius * 0.12f), badge.radius,
+                             IM_COL32(0, 0, 0, 90), 24);
+        list.AddCircleFilled(c, badge.radius, IM_COL32_WHITE, 24);
+        list.AddCircleFilled(c, badge.radius * 0.84f, ToColor(color), 24);
+        const char digit[2] = {static_cast<char>('0' + badge.type), '\0'};
+        const float size = badge.radius * 1.45f;
+        const ImVec2 extent = Font()->CalcTextSizeA(size, FLT_MAX, 0.0f, digit);
+        const ImU32 ink = WantsDarkInk(color) ? IM_COL32(30, 30, 40, 255) : IM_COL32_WHITE;
+        list.AddText(Font(), size, ImVec2(c.x - extent.x * 0.5f, c.y - extent.y * 0.52f), ink,
+                     digit);
+        const glm::vec2 half(badge.radius);
+        Record(PaintedItem::Kind::kIcon, badge.centre - half, badge.centre + half, digit);
+    }
+}
+
+void UiPainter::PaintImage(ImDrawList& list, const Image& image, glm::vec2 p0, glm::vec2 p1,
+                           double seconds) {
     const PictureStyle style = StyleOfPicture(image.picture);
     const glm::vec4 color = style.color * image.color;
     if (color.a <= 0.0f) return;
     const float rounding = std::min(p1.x - p0.x, p1.y - p0.y) * style.rounding;
-    list.AddRectFilled(Im(p0), Im(p1), ToColor(color), rounding);
-    PaintGlyph(list, style.glyph, p0, p1);
+    if (style.fill) {
+        // Buttons and cards stand a little off the screen on a darker lip.
+        if (style.rounding >= 0.3f && style.icon != Icon::kHand) {
+            const float lip = std::max(2.0f, (p1.y - p0.y) * 0.06f);
+            list.AddRectFilled(Im(p0 + glm::vec2(0.0f, lip)), Im(p1 + glm::vec2(0.0f, lip)),
+                               ToColor(glm::vec4(glm::vec3(color) * 0.62f, color.a)), rounding);
+        }
+        list.AddRectFilled(Im(p0), Im(p1), ToColor(color), rounding);
+    } else if (style.icon == Icon::kNone) {
+        // A secondary action: an outline only.
+        list.AddRect(Im(p0), Im(p1), ToColor(color), rounding, 0,
+                     std::max(2.0f, (p1.y - p0.y) * 0.03f));
+    }
+    if (style.icon == Icon::kNone) return;
+    glm::vec2 centre;
+    float side = 0.0f;
+    IconSquare(style, p0, p1, centre, side);
+    float angle = 0.0f;
+    float press = 0.0f;
+    if (style.icon == Icon::kHand) {
+        press = PressOf(seconds);
+        // "HandRight" and "HandLeft" point sideways; a plain "Hand" points up.
+        if (image.picture.find("Right") != std::string::npos) angle = kPi * 0.5f;
+        if (image.picture.find("Left") != std::string::npos) angle = -kPi * 0.5f;
+    }
+    const float drawn = side * (style.place == Place::kCorner ? 1.0f : style.icon_scale);
+    if (style.place == Place::kCorner)
+        list.AddCircleFilled(Im(centre), drawn * 0.62f, IM_COL32(38, 40, 52, 255), 24);
+    DrawIcon(list, style.icon, centre, style.place == Place::kCorner ? drawn * 0.7f : drawn, angle,
+             press);
+    const glm::vec2 half(drawn * 0.5f);
+    Record(PaintedItem::Kind::kIcon, centre - half, centre + half, image.picture);
 }
 
-void UiPainter::PaintText(ImDrawList& list, const Text& text, glm::vec2 p0, glm::vec2 p1,
-                          float scale) {
+void UiPainter::PaintText(ImDrawList& list, const Entry& entry, float scale) {
+    const Text& text = static_cast<const Text&>(*entry.widget);
     StripMarkup(text.text, plain_);
     if (plain_.empty()) return;
-    ImFont* font = font_ != nullptr ? font_ : ImGui::GetFont();
+    glm::vec2 p0 = entry.p0;
+    glm::vec2 p1 = entry.p1;
+    // A caption shares its picture with the picture's sign; it keeps to the rest of it.
+    {
+        const SceneObject* parent = text.object().parent();
+        const Image* picture = parent != nullptr ? parent->GetComponent<Image>() : nullptr;
+        if (picture != nullptr) {
+            for (const Entry& other : entries_) {
+                // Only a caption on its picture; a label beside it keeps its own rect.
+                const glm::vec2 middle = (p0 + p1) * 0.5f;
+                if (other.widget != picture ||
+                    !Intersects(middle, middle + 0.5f, other.p0, other.p1))
+                    continue;
+                glm::vec2 a0 = other.p0;
+                glm::vec2 a1 = other.p1;
+                CaptionArea(StyleOfPicture(picture->picture), a0, a1);
+                p0 = glm::max(p0, a0);
+                p1 = glm::min(p1, a1);
+                break;
+            }
+        }
+    }
+    ImFont* font = Font();
     float size = std::max(text.font_size * scale, 6.0f);
     ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, plain_.c_str());
-    const float width = p1.x - p0.x;
+    const float width = (p1.x - p0.x) * 0.94f;
     // Long labels shrink to their rect rather than spill over the card next to them.
     if (extent.x > width && width > 0.0f) {
-        size *= std::max(width / extent.x, 0.5f);
+        size *= width / extent.x;
         extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, plain_.c_str());
     }
-    const glm::vec2 at = (p0 + p1) * 0.5f - glm::vec2(extent.x, extent.y) * 0.5f;
+    // A price goes with a coin before it, the two centred together.
+    const bool price = text.object().name().rfind("Cost", 0) == 0;
+    const float coin = price ? size * 0.95f : 0.0f;
+    const float gap = price ? size * 0.2f : 0.0f;
+    const glm::vec2 at = (p0 + p1) * 0.5f - glm::vec2(extent.x - coin - gap, extent.y) * 0.5f;
+    if (price) {
+        const glm::vec2 centre{at.x - gap - coin * 0.5f, at.y + extent.y * 0.5f};
+        DrawIcon(list, Icon::kCoin, centre, coin);
+        Record(PaintedItem::Kind::kIcon, centre - coin * 0.5f, centre + coin * 0.5f, "Coin");
+    }
     list.AddText(font, size, Im(at), ToColor(text.color), plain_.c_str());
+    // The line box is taller than the letters; the layout check uses what the letters cover.
+    const glm::vec2 ink0 = at + glm::vec2(0.0f, extent.y * 0.16f);
+    const glm::vec2 ink1 = at + glm::vec2(extent.x, extent.y * 0.86f);
+    Record(PaintedItem::Kind::kText, ink0, ink1, plain_);
 }
 
 void UiPainter::PaintButton(ImDrawList& list, Button& button, glm::vec2 p0, glm::vec2 p1) {
@@ -210,7 +524,7 @@ void UiPainter::PaintButton(ImDrawList& list, Button& button, glm::vec2 p0, glm:
     // A button without its own picture still needs a face.
     if (object.GetComponent<Image>() == nullptr)
         list.AddRectFilled(Im(p0), Im(p1), IM_COL32(60, 120, 220, 235),
-                           std::min(p1.x - p0.x, p1.y - p0.y) * 0.2f);
+                           std::min(p1.x - p0.x, p1.y - p0.y) * 0.3f);
     char id[40];
     std::snprintf(id, sizeof id, "##button%llu", static_cast<unsigned long long>(object.id()));
     const glm::vec2 size = glm::max(p1 - p0, glm::vec2(1.0f));
@@ -226,20 +540,22 @@ void UiPainter::PaintButton(ImDrawList& list, Button& button, glm::vec2 p0, glm:
     const bool hovered = ImGui::IsItemHovered();
     const bool held = ImGui::IsItemActive();
     ImGui::End();
-    const float rounding = std::min(size.x, size.y) * 0.18f;
+    const float rounding = std::min(size.x, size.y) * 0.3f;
     if (!button.interactable) {
-        list.AddRectFilled(Im(p0), Im(p1), IM_COL32(90, 90, 90, 110), rounding);
+        list.AddRectFilled(Im(p0), Im(p1), IM_COL32(60, 60, 66, 90), rounding);
     } else if (held) {
         list.AddRectFilled(Im(p0), Im(p1), IM_COL32(0, 0, 0, 50), rounding);
     } else if (hovered) {
         list.AddRectFilled(Im(p0), Im(p1), IM_COL32(255, 255, 255, 40), rounding);
     }
+    Record(PaintedItem::Kind::kTouchTarget, p0, p1, object.name());
 }
 
 void UiPainter::PaintLoadingAnimation(ImDrawList& list, glm::vec2 p0, glm::vec2 p1,
                                       double seconds) {
-    const glm::vec2 centre{(p0.x + p1.x) * 0.5f, p0.y + (p1.y - p0.y) * 0.62f};
-    const float radius = std::min(p1.x - p0.x, p1.y - p0.y) * 0.08f;
+    glm::vec2 centre;
+    float radius = 0.0f;
+    SpinnerCircle(p0, p1, centre, radius);
     constexpr int kDots = 8;
     for (int i = 0; i < kDots; ++i) {
         const float angle = 6.2831853f * static_cast<float>(i) / kDots;
@@ -248,16 +564,56 @@ void UiPainter::PaintLoadingAnimation(ImDrawList& list, glm::vec2 p0, glm::vec2 
         list.AddCircleFilled(Im(at), radius * 0.18f,
                              IM_COL32(255, 255, 255, static_cast<int>(60 + 195 * phase)), 12);
     }
+    const glm::vec2 half(radius * 1.2f);
+    Record(PaintedItem::Kind::kIcon, centre - half, centre + half, "Loading");
+}
+
+void UiPainter::PaintFlights(ImDrawList& list, const CanvasPlacement& canvas,
+                             const std::vector<CoinFlight>& flights, double seconds) {
+    if (!counter_shown_) return;
+    const float dp = canvas.dp();
+    for (const CoinFlight& flight : flights) {
+        const float t = static_cast<float>((seconds - flight.start) / FareFlights::kFlightSeconds);
+        if (t < 0.0f || t >= 1.0f) continue;
+        const glm::vec2 from = canvas.ToWindow(flight.from);
+        // Up first, then across to the counter, easing in as it goes.
+        const float e = t * t * (3.0f - 2.0f * t);
+        const glm::vec2 lift{from.x, counter_.y + (from.y - counter_.y) * 0.3f};
+        const glm::vec2 a = glm::mix(from, lift, e);
+        const glm::vec2 b = glm::mix(lift, counter_, e);
+        const glm::vec2 at = glm::mix(a, b, e);
+        const float pop = std::min(1.0f, t / 0.15f);
+        const float side = (24.0f + 8.0f * (1.0f - t)) * dp * (0.6f + 0.4f * pop);
+        DrawIcon(list, Icon::kCoin, at, side);
+        Record(PaintedItem::Kind::kIcon, at - side * 0.5f, at + side * 0.5f, "CoinFlight");
+        char label[16];
+        std::snprintf(label, sizeof label, "+%d", flight.amount);
+        const float font_size = 16.0f * dp * (0.7f + 0.3f * pop);
+        // The "+N" rises from the wagon and fades there, clear of the hint on the coin's way.
+        // It climbs at a steady pace, so the labels of fares paid one after another stay apart.
+        const float fade = std::clamp((0.75f - t) / 0.3f, 0.0f, 1.0f);
+        // Beside the coin's way up, which curves off towards the counter.
+        const float side_step = (from.x < counter_.x ? -1.0f : 1.0f) * 34.0f * dp;
+        const glm::vec2 text_centre = from + glm::vec2(side_step, -(18.0f + 70.0f * t) * dp);
+        const ImU32 color = IM_COL32(255, 236, 120, static_cast<int>(255 * fade));
+        if (fade <= 0.0f) continue;
+        PaintLabel(list, label, text_centre, font_size, color);
+        const ImVec2 extent = Font()->CalcTextSizeA(font_size, FLT_MAX, 0.0f, label);
+        const glm::vec2 half = glm::vec2(extent.x, extent.y) * 0.5f;
+        Record(PaintedItem::Kind::kText, text_centre - half, text_centre + half, label);
+    }
 }
 
 void UiPainter::PaintLabel(ImDrawList& list, const std::string& text, glm::vec2 centre, float size,
                            unsigned int color) {
-    ImFont* font = font_ != nullptr ? font_ : ImGui::GetFont();
+    ImFont* font = Font();
     const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text.c_str());
     const glm::vec2 at = centre - glm::vec2(extent.x, extent.y) * 0.5f;
     // A dark rim keeps the label readable on any ground.
-    for (glm::vec2 d : {glm::vec2(-1, 0), glm::vec2(1, 0), glm::vec2(0, -1), glm::vec2(0, 1)})
-        list.AddText(font, size, Im(at + d), IM_COL32(0, 0, 0, 200), text.c_str());
+    const ImU32 rim = IM_COL32(0, 0, 0, (color >> IM_COL32_A_SHIFT & 0xFF) * 200 / 255);
+    for (glm::vec2 d :
+         {glm::vec2(-1, 0), glm::vec2(1, 0), glm::vec2(0, -1), glm::vec2(0, 1), glm::vec2(0, 2)})
+        list.AddText(font, size, Im(at + d * std::max(1.0f, size * 0.06f)), rim, text.c_str());
     list.AddText(font, size, Im(at), color, text.c_str());
 }
 

@@ -5,6 +5,7 @@
 
 #include <glm/glm.hpp>
 
+#include "app/desktop/FareFlights.h"
 #include "app/render/OverlayItem.h"
 
 struct ImDrawList;
@@ -14,6 +15,7 @@ namespace loopline {
 
 class Button;
 class Image;
+class SceneObject;
 class Text;
 class Widget;
 class World;
@@ -26,6 +28,18 @@ struct CanvasPlacement {
     glm::vec2 ToWindow(glm::vec2 reference) const { return origin + reference * scale; }
     glm::vec2 ToReference(glm::vec2 window) const { return (window - origin) / scale; }
     glm::vec2 size() const { return glm::vec2(1080.0f, 1920.0f) * scale; }
+    /// Window points per density-independent pixel: the canvas is a phone 360 dp wide.
+    float dp() const { return scale * 3.0f; }
+};
+
+/// Something the painter put on screen in the last frame, in window points, so the layout of
+/// every screen can be checked without reading pixels.
+struct PaintedItem {
+    enum class Kind { kText, kIcon, kTouchTarget };
+    Kind kind = Kind::kText;
+    glm::vec2 p0{0.0f};
+    glm::vec2 p1{0.0f};
+    std::string what;  ///< the text, the icon's picture, or the button's object name
 };
 
 /// Draws the engine's UI model with Dear ImGui, widget by widget in the world's order, so the
@@ -35,29 +49,58 @@ class UiPainter {
     /// `font` may be null: ImGui's own font serves then.
     explicit UiPainter(ImFont* font) : font_(font) {}
 
-    /// Draws the labels and sprites of the 3D view, then every active widget; between
-    /// ImGui::NewFrame and ImGui::Render.
-    void Paint(World& world, const CanvasPlacement& canvas,
-               const std::vector<OverlayItem>& overlay);
+    /// Draws the labels and sprites of the 3D view, then every active widget, then the fares on
+    /// their way to the counter; between ImGui::NewFrame and ImGui::Render.
+    void Paint(World& world, const CanvasPlacement& canvas, const std::vector<OverlayItem>& overlay,
+               const std::vector<CoinFlight>& flights = {});
     /// Clicks the buttons pressed during Paint, once ImGui is done with the frame.
     void RunClicks(World& world, const CanvasPlacement& canvas);
     /// Whether an active, opaque picture covers the whole canvas (the loading and consent
     /// screen), so nothing of the 3D view behind it would show.
     static bool HidesView(const World& world);
+    /// The texts, icons and touch targets of the last Paint.
+    const std::vector<PaintedItem>& painted() const { return painted_; }
 
   private:
+    /// An active widget of this frame, where it lands in the window.
+    struct Entry {
+        Widget* widget = nullptr;
+        glm::vec2 p0{0.0f};
+        glm::vec2 p1{0.0f};
+        bool hidden = false;  ///< wholly or partly under a later opaque panel
+    };
+    struct Badge {
+        glm::vec2 centre{0.0f};
+        float radius = 0.0f;
+        int type = 0;
+    };
+
+    void CollectWidgets(const World& world, const CanvasPlacement& canvas, float bounce);
     void PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
                       const std::vector<OverlayItem>& overlay);
-    void PaintImage(ImDrawList& list, const Image& image, glm::vec2 p0, glm::vec2 p1);
-    void PaintText(ImDrawList& list, const Text& text, glm::vec2 p0, glm::vec2 p1, float scale);
+    void PlaceBadge(glm::vec2 centre, float radius, int type);
+    void PaintBadges(ImDrawList& list);
+    void PaintImage(ImDrawList& list, const Image& image, glm::vec2 p0, glm::vec2 p1,
+                    double seconds);
+    void PaintText(ImDrawList& list, const Entry& entry, float scale);
     void PaintButton(ImDrawList& list, Button& button, glm::vec2 p0, glm::vec2 p1);
     void PaintLoadingAnimation(ImDrawList& list, glm::vec2 p0, glm::vec2 p1, double seconds);
+    void PaintFlights(ImDrawList& list, const CanvasPlacement& canvas,
+                      const std::vector<CoinFlight>& flights, double seconds);
     void PaintLabel(ImDrawList& list, const std::string& text, glm::vec2 centre, float size,
                     unsigned int color);
+    void Record(PaintedItem::Kind kind, glm::vec2 p0, glm::vec2 p1, const std::string& what);
+    ImFont* Font() const;
 
     ImFont* font_;
-    std::vector<Button*> clicked_;  ///< reused every frame
-    std::string plain_;             ///< reused for text without markup
+    std::vector<Entry> entries_;                      ///< reused every frame
+    std::vector<Button*> clicked_;                    ///< reused every frame
+    std::vector<Badge> badges_;                       ///< reused every frame
+    std::vector<const SceneObject*> hidden_screens_;  ///< reused every frame
+    std::vector<PaintedItem> painted_;                ///< reused every frame
+    std::string plain_;                               ///< reused for text without markup
+    glm::vec2 counter_{0.0f};  ///< the money counter's coin, where fares fly to
+    bool counter_shown_ = false;
 };
 
 /// The text without rich-text tags such as <color=#fff> or <b>.

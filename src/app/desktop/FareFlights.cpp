@@ -1,0 +1,72 @@
+#include "app/desktop/FareFlights.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/GameController.h"
+#include "passengers/PassengerType.h"
+#include "passengers/VagonController.h"
+#include "platform/Camera.h"
+#include "platform/SceneObject.h"
+#include "train/PlayerController.h"
+
+namespace loopline {
+
+namespace {
+
+constexpr glm::vec2 kReference{1080.0f, 1920.0f};
+
+int Seated(const VagonController& wagon) {
+    return static_cast<int>(std::count_if(wagon.PassajireBox.begin(), wagon.PassajireBox.end(),
+                                          [](const SceneObject* seat) { return seat != nullptr; }));
+}
+
+int FareOf(const GameController& game, int type) {
+    switch (type) {
+        case 1:
+            return game.Type_1_Cost;
+        case 2:
+            return game.Type_2_Cost;
+        case 3:
+            return game.Type_3_Cost;
+        case 4:
+            return game.Type_4_Cost;
+        case 5:
+            return game.Type_5_Cost;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+void FareFlights::Update(const PlayerController& player, const GameController& game,
+                         const Camera& camera, double now) {
+    const double done = kFlightSeconds + kBounceSeconds;
+    flights_.erase(std::remove_if(flights_.begin(), flights_.end(),
+                                  [&](const CoinFlight& f) { return now - f.start > done; }),
+                   flights_.end());
+    const std::vector<VagonController*>& wagons = player.VagonBox;
+    seated_.resize(wagons.size(), 0);
+    const bool credited = primed_ && game.Money > money_;
+    for (std::size_t i = 0; i < wagons.size(); ++i) {
+        const VagonController* wagon = wagons[i];
+        if (wagon == nullptr) continue;
+        const int seated = Seated(*wagon);
+        const int left = seated_[i] - seated;
+        seated_[i] = seated;
+        if (!credited || left <= 0 || !wagon->UnLoadingBool) continue;
+        const int fare = FareOf(game, PassengerTypeOf(wagon->VirguzkaSpotName)) *
+                         (wagon->VipBool ? 2 : 1) * left;
+        if (fare <= 0) continue;
+        const std::optional<glm::vec2> at = camera.WorldToScreenPoint(wagon->object().position());
+        // The camera's screen may be another size than the 1080 x 1920 canvas.
+        const glm::vec2 on_screen =
+            at ? glm::clamp(*at, glm::vec2(0.0f), camera.screen_size) : camera.screen_size * 0.5f;
+        flights_.push_back({on_screen * kReference / camera.screen_size, fare, now});
+    }
+    money_ = game.Money;
+    primed_ = true;
+}
+
+}  // namespace loopline
