@@ -120,12 +120,14 @@ int DesktopGame::Run() {
         const double now = SecondsNow();
         const double elapsed = now - last;
         last = now;
+        // A script that has ended still gets this frame presented, with the world held where
+        // the script left it: a script of one `wait 0` shows one frame, and the window's start
+        // can be timed by it.
         if (script_ && !script_->Update(*world_, *scene_, ComingSteps(elapsed))) {
             exit_code_ = script_->exit_code();
             running_ = false;
-            break;
         }
-        if (!paused_) AdvanceWorld(elapsed, script_ ? script_->TakeStepLimit() : 0);
+        if (running_ && !paused_) AdvanceWorld(elapsed, script_ ? script_->TakeStepLimit() : 0);
         RenderFrame();
         if (script_) {
             const std::string shot = script_->TakeCaptureRequest();
