@@ -15,7 +15,9 @@
 #include "app/Simulator.h"
 #include "app/StateDump.h"
 #include "app/desktop/WindowScript.h"
+#include "game/GameController.h"
 #include "platform/PreferenceStore.h"
+#include "platform/SceneObject.h"
 #include "platform/SqlitePreferenceStore.h"
 #include "platform/Widget.h"
 #include "platform/World.h"
@@ -275,6 +277,53 @@ TEST(ScriptPlayer, HoldPressesTheCentreBothWays) {
         EXPECT_EQ(world.world().input().pointer_position(), glm::vec2(540.0f, 960.0f));
         EXPECT_FALSE(world.Standing());
     }
+}
+
+// The window's own front end (`WindowScript`) under busy frames: a whole lap to the shop, across
+// the loop's end where the distance starts again from 0, still stops there and opens the menu.
+TEST(ScriptPlayer, BusyWindowFramesStillDriveALapToTheShopAndTheMenuOpens) {
+    HeadlessWorld world;
+    ASSERT_EQ(world.PlayInWindowFrames("wait 1.5\nstop-in Shop\nwait 0.5\n"), 0);
+    // The lap takes about 50 s; a stop that stayed in the depot would end at once.
+    EXPECT_GT(world.world().clock().seconds(), 40.0);
+    EXPECT_TRUE(world.Standing());
+    ASSERT_NE(world.scene().game->UpgradeMenu, nullptr);
+    EXPECT_TRUE(world.scene().game->UpgradeMenu->active_self());
+}
+
+TEST(ScriptPlayer, BusyWindowFramesStandTheWholeTrainInAStation) {
+    HeadlessWorld world;
+    const std::string dump = FreshFolder("window-script-dump") / "state.json";
+    ASSERT_EQ(world.PlayInWindowFrames("wait 1.5\nstop-in Zagruzka_1\nwait 3\ndump " + dump + "\n"),
+              0);
+    // Every wagon boards only while it stands in the zone itself.
+    const json state = ReadDump(dump);
+    int shown = 0;
+    for (const json& wagon : state["train"]["wagons"]) {
+        if (!wagon["active"].get<bool>()) continue;
+        ++shown;
+        EXPECT_NE(wagon["seats"][0].get<int>(), 0) << wagon.dump();
+    }
+    EXPECT_GE(shown, 2);
+}
+
+TEST(ScriptPlayer, AWindowDriveUnderAScreenThatTakesEveryPressFailsWithItsFileAndLine) {
+    HeadlessWorld world;
+    ASSERT_EQ(world.PlayInWindowFrames("wait 1.5\n"), 0);
+    // The loading screen back over the view would take every press: the drive finds no point
+    // to press and says so with the file and line.
+    SceneObject* screen = world.world().Find("LoadingScreen");
+    ASSERT_NE(screen, nullptr);
+    screen->SetActive(true);
+    testing::internal::CaptureStderr();
+    const int code = world.PlayInWindowFrames("stop-in Zagruzka_1\n", 2000);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(
+        said.find("script.txt: line 1: stop-in Zagruzka_1: no point of the view drives the train"),
+        std::string::npos)
+        << said;
+    EXPECT_TRUE(world.Standing());
 }
 
 }  // namespace
