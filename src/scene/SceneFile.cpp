@@ -582,7 +582,9 @@ void ReadScenery(const Node& raw, const TrackPath& track,
 
 /// Every name in "models" is drawn by something: an object kind, or some scenery.
 void CheckModelsUsed(const SceneData& scene) {
-    for (const auto& [name, path] : scene.models) {
+    for (const auto& entry : scene.models) {
+        // Not a structured binding: Emscripten's clang 14 cannot capture one in the lambda.
+        const std::string& name = entry.first;
         if (IsModelKind(name)) continue;
         const bool used = std::any_of(scene.scenery.begin(), scene.scenery.end(),
                                       [&](const SceneryData& s) { return s.model == name; });
