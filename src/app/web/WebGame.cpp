@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #include <GLES3/gl3.h>
@@ -10,6 +12,7 @@
 #include <emscripten/html5.h>
 #include <imgui.h>
 
+#include "app/StateDump.h"
 #include "app/web/BrowserPreferenceStore.h"
 #include "game/GameController.h"
 #include "platform/Camera.h"
@@ -18,13 +21,87 @@
 #include "scene/SceneLoader.h"
 #include "train/PlayerController.h"
 
+// The JavaScript bodies are not C++.
+// clang-format off
+// window.loopline, the page's interface for tests; `game` is the WebGame behind it.
+EM_JS(void, loopline_expose, (void* game), {
+    let ended = null;
+    const take = (pointer) => {
+        const text = UTF8ToString(pointer);
+        _free(pointer);
+        return text;
+    };
+    Module.looplineScriptEnded = (failure) => {
+        const settle = ended;
+        ended = null;
+        if (settle) failure ? settle.reject(new Error(failure)) : settle.resolve();
+    };
+    window.loopline = {
+        // Plays a script of the simulator's language; settles when it ends, rejected with
+        // "line N: reason" when a command fails.
+        run(text) {
+            return new Promise((resolve, reject) => {
+                const refused = take(ccall("loopline_run", "number", ["number", "string"],
+                                           [game, String(text)]));
+                if (refused) return reject(new Error(refused));
+                ended = { resolve, reject };
+            });
+        },
+        // The simulator's dump of this moment.
+        dump() {
+            return JSON.parse(take(ccall("loopline_dump", "number", ["number"], [game])));
+        },
+    };
+    window.addEventListener("pagehide", () => ccall("loopline_page_shown", null,
+                                                    ["number", "number"], [game, 0]));
+    window.addEventListener("pageshow", () => ccall("loopline_page_shown", null,
+                                                    ["number", "number"],
+                                                    [game, document.hidden ? 0 : 1]));
+});
+
+EM_JS(void, loopline_script_ended, (const char* failure), {
+    Module.looplineScriptEnded(UTF8ToString(failure));
+});
+// clang-format on
+
 // A new tab for the address, never this one: the game keeps running behind it.
 EM_JS(void, loopline_open_url, (const char* url),
       { window.open(UTF8ToString(url), "_blank", "noopener"); });
 
+namespace {
+
+/// A copy of `text` for the page, which frees it.
+char* ForPage(const std::string& text) {
+    char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+    std::memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE char* loopline_run(loopline::WebGame* game, const char* text) {
+    return ForPage(game->RunScript(text));
+}
+
+EMSCRIPTEN_KEEPALIVE char* loopline_dump(loopline::WebGame* game) {
+    return ForPage(game->Dump());
+}
+
+EMSCRIPTEN_KEEPALIVE void loopline_page_shown(loopline::WebGame* game, int shown) {
+    game->PageShown(shown != 0);
+}
+
+}  // extern "C"
+
 namespace loopline {
 
 namespace {
+
+/// While a script plays, a slow frame catches up by more steps: its waits are world time, and
+/// a test should take as long as its script says.
+constexpr int kMaxScriptStepsPerFrame = 25;
 
 constexpr double kStepSeconds = 0.02;
 /// A slow frame catches up by at most this many steps; the rest of the lag is dropped.
@@ -93,6 +170,7 @@ bool WebGame::Start() {
     }
     StartUi();
     ListenToPage();
+    loopline_expose(this);
     last_frame_ms_ = emscripten_get_now();
     return true;
 }
@@ -232,6 +310,21 @@ void WebGame::PageHidden(bool hidden) {
     SetPaused(hidden);
 }
 
+void WebGame::PageShown(bool shown) {
+    SetPaused(!shown);
+}
+
+std::string WebGame::RunScript(const std::string& text) {
+    if (script_) return "a script is still playing";
+    std::string error;
+    script_ = WebScript::Parse(text, error);
+    return error;
+}
+
+std::string WebGame::Dump() {
+    return DumpState(*world_, *scene_).dump();
+}
+
 void WebGame::SetPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
@@ -245,20 +338,38 @@ void WebGame::Frame() {
     const double elapsed = (now - last_frame_ms_) / 1000.0;
     last_frame_ms_ = now;
     canvas_.FollowPageSize();
-    if (!paused_) AdvanceWorld(elapsed);
+    if (script_ && !script_->Update(*world_, *scene_, ComingSteps(elapsed))) {
+        const std::string failure = script_->failure();
+        script_.reset();
+        loopline_script_ended(failure.c_str());
+    }
+    if (!paused_) AdvanceWorld(elapsed, script_ ? script_->TakeStepLimit() : 0);
     RenderFrame();
 }
 
-void WebGame::AdvanceWorld(double real_seconds) {
+void WebGame::AdvanceWorld(double real_seconds, int step_limit) {
     step_backlog_ += std::max(real_seconds, 0.0);
+    const int most = MaxStepsPerFrame();
+    // The steps held back stay in the backlog, so the world still keeps to the clock.
+    const int max_steps = step_limit > 0 ? std::min(step_limit, most) : most;
     int steps = 0;
-    while (step_backlog_ >= kStepSeconds && steps < kMaxStepsPerFrame) {
+    while (step_backlog_ >= kStepSeconds && steps < max_steps) {
         world_->Step();
         step_backlog_ -= kStepSeconds;
         ++steps;
     }
-    if (steps == kMaxStepsPerFrame) step_backlog_ = std::min(step_backlog_, kStepSeconds);
+    // A machine too slow to keep up drops the time it cannot play.
+    if (steps == most) step_backlog_ = std::min(step_backlog_, kStepSeconds);
     world_->Frame();
+}
+
+int WebGame::ComingSteps(double real_seconds) const {
+    const double backlog = step_backlog_ + std::max(real_seconds, 0.0);
+    return std::min(static_cast<int>(backlog / kStepSeconds), MaxStepsPerFrame());
+}
+
+int WebGame::MaxStepsPerFrame() const {
+    return script_ ? kMaxScriptStepsPerFrame : kMaxStepsPerFrame;
 }
 
 CanvasPlacement WebGame::Canvas() const {

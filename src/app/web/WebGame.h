@@ -12,6 +12,7 @@
 #include "app/render/OverlayItem.h"
 #include "app/render/SceneRenderer.h"
 #include "app/web/WebCanvas.h"
+#include "app/web/WebScript.h"
 
 struct ImFontAtlas;
 struct ImFont;
@@ -39,6 +40,15 @@ class WebGame {
     /// One frame: the steps that real time brings, the drawing.
     void Frame();
 
+    // The page's interface for tests, `loopline.run(text)` and `loopline.dump()`.
+    /// Starts playing a script from the next frame; the reason when it cannot (a bad line, a
+    /// script still playing), empty when it starts. Its end goes to the page.
+    std::string RunScript(const std::string& text);
+    /// The simulator's dump of this moment, as JSON text.
+    std::string Dump();
+    /// The page is shown again (`pageshow`) or goes away (`pagehide`).
+    void PageShown(bool shown);
+
   private:
     /// A change of the primary button for Dear ImGui, which reads one state per frame: a tap's
     /// press and release arrive between two frames and must reach it in two.
@@ -60,7 +70,11 @@ class WebGame {
     void PointerUp(glm::vec2 point);
     void PageHidden(bool hidden);
     void SetPaused(bool paused);
-    void AdvanceWorld(double real_seconds);
+    void AdvanceWorld(double real_seconds, int step_limit);
+    /// How many physics steps the next AdvanceWorld(real_seconds) will run.
+    int ComingSteps(double real_seconds) const;
+    /// The most physics steps one frame runs: more while a script plays, so it keeps to the clock.
+    int MaxStepsPerFrame() const;
     void FeedUiPointer();
     void RenderFrame();
     void DrawView();
@@ -74,6 +88,7 @@ class WebGame {
     std::unique_ptr<ImFontAtlas> atlas_;
     std::unique_ptr<UiPainter> painter_;
     std::vector<OverlayItem> overlay_;
+    std::unique_ptr<WebScript> script_;  ///< the script the page is playing, if any
 
     Camera* camera_ = nullptr;
     GameController* game_ = nullptr;
