@@ -5,76 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
-#if defined(__EMSCRIPTEN__)
-#include <emscripten/emscripten.h>
-
-// The JavaScript bodies are not C++.
-// clang-format off
-// localStorage throws where the page may not store (a private window's full quota, storage
-// switched off); both sides answer with a result instead.
-EM_JS(char*, loopline_storage_read, (const char* item), {
-    let text = null;
-    try {
-        text = window.localStorage.getItem(UTF8ToString(item));
-    } catch (e) {
-        console.error("loopline: cannot read the browser's storage: " + e);
-    }
-    if (text == null) return 0;
-    const size = lengthBytesUTF8(text) + 1;
-    const buffer = _malloc(size);
-    stringToUTF8(text, buffer, size);
-    return buffer;
-});
-
-EM_JS(char*, loopline_storage_write, (const char* item, const char* text), {
-    try {
-        window.localStorage.setItem(UTF8ToString(item), UTF8ToString(text));
-        return 0;
-    } catch (e) {
-        const message = String(e);
-        const size = lengthBytesUTF8(message) + 1;
-        const buffer = _malloc(size);
-        stringToUTF8(message, buffer, size);
-        return buffer;
-    }
-});
-// clang-format on
-#endif
-
 namespace loopline {
 
 namespace {
 
 using nlohmann::json;
-
-/// The stored text of `item`, or nothing when it is absent.
-std::optional<std::string> ReadItem(const char* item) {
-#if defined(__EMSCRIPTEN__)
-    char* text = loopline_storage_read(item);
-    if (text == nullptr) return std::nullopt;
-    std::string result(text);
-    free(text);
-    return result;
-#else
-    (void)item;
-    return std::nullopt;
-#endif
-}
-
-/// Writes `text` under `item`; the browser's reason when it refuses, empty when it took it.
-std::string WriteItem(const char* item, const std::string& text) {
-#if defined(__EMSCRIPTEN__)
-    char* error = loopline_storage_write(item, text.c_str());
-    if (error == nullptr) return {};
-    std::string result(error);
-    free(error);
-    return result;
-#else
-    (void)item;
-    (void)text;
-    return {};
-#endif
-}
 
 /// The value of one stored entry; nothing, with `why`, when it is damaged.
 std::optional<PrefValue> ReadEntry(const json& entry, std::string& why) {
@@ -106,15 +41,11 @@ std::optional<PrefValue> ReadEntry(const json& entry, std::string& why) {
 
 }  // namespace
 
-std::unique_ptr<BrowserPreferenceStore> BrowserPreferenceStore::Open() {
+std::unique_ptr<BrowserPreferenceStore> BrowserPreferenceStore::Open(
+    std::unique_ptr<ItemStorage> storage) {
     auto store = std::unique_ptr<BrowserPreferenceStore>(new BrowserPreferenceStore());
-    if (const std::optional<std::string> text = ReadItem(kItem)) store->Load(*text);
-    return store;
-}
-
-std::unique_ptr<BrowserPreferenceStore> BrowserPreferenceStore::FromText(const std::string& text) {
-    auto store = std::unique_ptr<BrowserPreferenceStore>(new BrowserPreferenceStore());
-    store->Load(text);
+    store->storage_ = std::move(storage);
+    if (const std::optional<std::string> text = store->storage_->Read(kItem)) store->Load(*text);
     return store;
 }
 
@@ -125,7 +56,7 @@ void BrowserPreferenceStore::Load(const std::string& text) {
         const std::string aside = std::string(kItem) + ".damaged";
         std::cerr << "loopline: the stored progress is damaged; it is kept as " << aside
                   << " and the game starts afresh\n";
-        WriteItem(aside.c_str(), text);
+        storage_->Write(aside, text);
         return;
     }
     for (const auto& [key, entry] : root.items()) {
@@ -171,7 +102,7 @@ void BrowserPreferenceStore::Save() {
 }
 
 void BrowserPreferenceStore::Flush() {
-    const std::string error = WriteItem(kItem, Text());
+    const std::string error = storage_->Write(kItem, Text());
     if (error.empty()) {
         if (!failure_.empty()) std::cerr << "loopline: the progress is saved again\n";
         failure_.clear();

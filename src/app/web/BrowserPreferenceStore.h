@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/web/ItemStorage.h"
 #include "platform/PreferenceStore.h"
 
 namespace loopline {
@@ -21,12 +22,11 @@ class BrowserPreferenceStore final : public PreferenceStore {
     /// The localStorage item that holds the store.
     static constexpr const char* kItem = "loopline.prefs";
 
-    /// Reads the stored item. A value that is damaged (an unknown kind, the wrong type, an int
-    /// out of range) reads as absent, with one console line each; an item that is no JSON object
-    /// is kept aside under `kItem` + ".damaged" and the store starts empty. Never fails.
-    static std::unique_ptr<BrowserPreferenceStore> Open();
-    /// Reads `text` as the stored item would be read; for the tests, which have no browser.
-    static std::unique_ptr<BrowserPreferenceStore> FromText(const std::string& text);
+    /// Reads the stored item from `storage`, which then takes every write. A value that is damaged
+    /// (an unknown kind, the wrong type, an int out of range) reads as absent, with one console
+    /// line each; an item that is no JSON object is kept aside under `kItem` + ".damaged" and the
+    /// store starts empty. Never fails.
+    static std::unique_ptr<BrowserPreferenceStore> Open(std::unique_ptr<ItemStorage> storage);
 
     bool HasKey(std::string_view key) const override;
     std::optional<PrefValue> Find(std::string_view key) const override;
@@ -51,6 +51,7 @@ class BrowserPreferenceStore final : public PreferenceStore {
     void Write(std::string_view key, const PrefValue& value);
     void Flush();
 
+    std::unique_ptr<ItemStorage> storage_;
     int group_depth_ = 0;
     bool dirty_ = false;  ///< a write inside an open group waits for the group to close
     /// Why the last write did not reach the browser's storage; empty once it has.

@@ -178,7 +178,7 @@ bool WebGame::Start() {
 bool WebGame::BuildWorld() {
     WorldOptions world_options;
     world_options.seed = static_cast<std::uint64_t>(emscripten_get_now() * 1000.0) | 1u;
-    world_options.store = BrowserPreferenceStore::Open();
+    world_options.store = BrowserPreferenceStore::Open(OpenLocalStorage());
     world_ = std::make_unique<World>(std::move(world_options));
     std::string error;
     std::optional<LoadedScene> scene = LoadScene(*world_, scene_path_, error);
