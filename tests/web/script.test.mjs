@@ -1,5 +1,5 @@
 // The page's interface for tests: loopline.run(text) plays the simulator's script language in
-// the page, and loopline.dump() returns the simulator's dump.
+// the page, and loopline.dump() returns the simulator's dump; what it did survives a reload.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { serve, launch, phonePage, waitFor } from "./harness.mjs";
@@ -29,6 +29,13 @@ test("a script accepts the consent and drives; the dump shows it, and bad script
       assert.ok(key in stored, `${key} not stored`);
       assert.ok(["int", "float"].includes(stored[key].kind));
     }
+
+    // A reload plays on from what was stored: the consent is not asked again.
+    await page.reload();
+    await waitFor("the page's interface again", () => page.evaluate(() => "loopline" in window));
+    const reloaded = await page.evaluate(() => loopline.dump());
+    assert.equal(reloaded.ui.consent, false);
+    assert.deepEqual(reloaded.prefs, after.prefs);
 
     const refusals = await page.evaluate(async () => {
       const reasons = [];
