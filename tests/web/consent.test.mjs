@@ -1,5 +1,6 @@
 // The page loads in a phone-shaped Chromium, shows the consent screen, and a tap on ACCEPT made
-// of touch events alone (no mouse event reaches the page) hides it and saves the answer.
+// of touch events alone (no mouse event reaches the page) hides it, shows the train in the 3D
+// view and saves the answer.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { serve, launch, phonePage, screenshot, share, waitFor } from "./harness.mjs";
@@ -13,6 +14,9 @@ const upperScreen = { x0: 0.05, y0: 0.05, x1: 0.95, y1: 0.25 };
 const middleView = { x0: 0.05, y0: 0.3, x1: 0.95, y1: 0.6 };
 const isGreen = ([r, g, b]) => g > 150 && r < 130 && b < 130;
 const isNight = ([r, g, b]) => r < 50 && g < 50 && b < 70;
+// The red locomotive, which the camera frames in the middle of the view at the start.
+const isLocomotive = ([r, g, b]) => r > 170 && g < 90 && b < 90;
+const isGrass = ([r, g, b]) => g > 150 && r > 100 && r < 200 && b < 120;
 
 test("the consent screen shows, and a touch tap on ACCEPT hides it", async () => {
   const server = await serve();
@@ -38,6 +42,12 @@ test("the consent screen shows, and a touch tap on ACCEPT hides it", async () =>
     await waitFor("the consent screen to go", async () => {
       const shot = await screenshot(page);
       return share(shot, acceptButton, isGreen) < 0.2 && share(shot, middleView, isNight) < 0.05;
+    });
+    // The 3D view shows behind the HUD: grass everywhere and the locomotive in the middle.
+    await waitFor("the train in the view", async () => {
+      const shot = await screenshot(page);
+      return share(shot, middleView, isGrass) > 0.5 &&
+             share(shot, { x0: 0.2, y0: 0.25, x1: 0.8, y1: 0.65 }, isLocomotive) > 0.005;
     });
     const seen = await page.evaluate(() => window.seen);
     assert.equal(seen.touchstart, 1);
