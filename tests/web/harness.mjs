@@ -1,7 +1,8 @@
-// What every browser test needs: the built page served on 127.0.0.1 by a server of its own, and
-// Debian's Chromium, headless with WebGL2 through SwiftShader, on a fresh profile.
-import { spawn } from "node:child_process";
+// What every browser test needs: the built page served on 127.0.0.1 by a static server of its
+// own, and Debian's Chromium, headless with WebGL2 through SwiftShader, on a fresh profile.
 import { mkdtempSync, rmSync, existsSync } from "node:fs";
+import { readFile, stat } from "node:fs/promises";
+import http from "node:http";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -12,22 +13,47 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 export const siteDir = process.env.LOOPLINE_WEB_SITE ?? path.resolve(here, "../../build/web");
 const chromium = process.env.LOOPLINE_CHROMIUM ?? "/usr/bin/chromium";
 
-/** Serves the site on a free port of 127.0.0.1; resolves to { url, stop }. */
-export function serve() {
+const types = {
+  ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
+  ".data": "application/octet-stream", ".webmanifest": "application/manifest+json",
+  ".png": "image/png",
+};
+
+/**
+ * Serves the site on a free port of 127.0.0.1 as a plain static host does; resolves to
+ * { url, stop, served }, where `served` counts the bytes sent for each path.
+ */
+export async function serve() {
   if (!existsSync(path.join(siteDir, "index.html")))
     throw new Error(`${siteDir} has no index.html: build it with scripts/web --build-only`);
-  const server = spawn("python3", ["-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
-                                   "--directory", siteDir], { stdio: ["ignore", "pipe", "pipe"] });
-  return new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error("the web server did not start")), 10000);
-    server.stdout.on("data", (chunk) => {
-      const port = /port (\d+)/.exec(String(chunk));
-      if (!port) return;
-      clearTimeout(timer);
-      resolve({ url: `http://127.0.0.1:${port[1]}/`, stop: () => server.kill() });
-    });
-    server.on("exit", (code) => reject(new Error(`the web server ended with ${code}`)));
+  const served = new Map();
+  const server = http.createServer(async (request, response) => {
+    const name = new URL(request.url, "http://host").pathname;
+    const file = path.join(siteDir, name.endsWith("/") ? name + "index.html" : name);
+    if (!file.startsWith(siteDir + path.sep) || request.method !== "GET") {
+      response.writeHead(404).end();
+      return;
+    }
+    try {
+      const body = await readFile(file);
+      served.set(name, (served.get(name) ?? 0) + body.length);
+      response.writeHead(200, { "Content-Type": types[path.extname(file)] ??
+                                                "application/octet-stream",
+                                "Last-Modified": (await stat(file)).mtime.toUTCString() });
+      response.end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
   });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    served,
+    stop: () => {
+      server.close();
+      server.closeAllConnections();
+    },
+  };
 }
 
 /** Starts Chromium on a new profile; resolves to { browser, profile, close }. */
