@@ -20,17 +20,18 @@ const types = {
 };
 
 /**
- * Serves the site on a free port of 127.0.0.1 as a plain static host does; resolves to
+ * Serves the site (or another folder) on a free port of 127.0.0.1 as a plain static host does;
+ * resolves to
  * { url, stop, served }, where `served` counts the bytes sent for each path.
  */
-export async function serve() {
-  if (!existsSync(path.join(siteDir, "index.html")))
-    throw new Error(`${siteDir} has no index.html: build it with scripts/web --build-only`);
+export async function serve(root = siteDir) {
+  if (!existsSync(path.join(root, "index.html")))
+    throw new Error(`${root} has no index.html: build it with scripts/web --build-only`);
   const served = new Map();
   const server = http.createServer(async (request, response) => {
     const name = new URL(request.url, "http://host").pathname;
-    const file = path.join(siteDir, name.endsWith("/") ? name + "index.html" : name);
-    if (!file.startsWith(siteDir + path.sep) || request.method !== "GET") {
+    const file = path.join(root, name.endsWith("/") ? name + "index.html" : name);
+    if (!file.startsWith(root + path.sep) || request.method !== "GET") {
       response.writeHead(404).end();
       return;
     }

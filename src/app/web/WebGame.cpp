@@ -345,6 +345,12 @@ void WebGame::Frame() {
     }
     if (!paused_) AdvanceWorld(elapsed, script_ ? script_->TakeStepLimit() : 0);
     RenderFrame();
+    if (!first_frame_drawn_) {
+        // The browser presents what this callback drew when it returns; the start-up
+        // measurement reads the mark.
+        first_frame_drawn_ = true;
+        EM_ASM(performance.mark("loopline-first-frame"));
+    }
 }
 
 void WebGame::AdvanceWorld(double real_seconds, int step_limit) {

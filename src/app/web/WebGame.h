@@ -101,6 +101,7 @@ class WebGame {
     double step_backlog_ = 0.0;  ///< real seconds not yet turned into physics steps
     bool paused_ = false;
     bool renderer_failed_ = false;
+    bool first_frame_drawn_ = false;
     /// A press went down on the game view (not on the UI) and has not come up yet.
     bool finger_on_view_ = false;
     /// The finger that drives, while one touches; other fingers and the mouse wait for it.
