@@ -1,9 +1,9 @@
 #include "app/Script.h"
 
-#include <charconv>
 #include <cmath>
 #include <utility>
 
+#include "platform/CharConv.h"
 #include "platform/InputText.h"
 
 namespace loopline {
@@ -47,7 +47,7 @@ std::string_view FirstWord(std::string_view text, std::string_view& rest) {
 
 std::optional<double> ParseNumber(std::string_view text) {
     double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, error] = FromChars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
         return std::nullopt;
     return value;

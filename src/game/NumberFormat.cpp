@@ -1,8 +1,9 @@
 #include "game/NumberFormat.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
+
+#include "platform/CharConv.h"
 
 namespace loopline {
 
@@ -11,8 +12,8 @@ std::string FormatFixed(double value, int decimals) {
     if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
     // Values of the game stay far below 1e300, which is what the buffer is sized for.
     std::array<char, 400> buffer{};
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                            std::chars_format::fixed, decimals);
+    const auto [end, error] =
+        ToCharsFixed(buffer.data(), buffer.data() + buffer.size(), value, decimals);
     if (error != std::errc()) return "0";
     return std::string(buffer.data(), end);
 }

@@ -583,8 +583,8 @@ void ReadScenery(const Node& raw, const TrackPath& track,
 /// Every name in "models" is drawn by something: an object kind, or some scenery.
 void CheckModelsUsed(const SceneData& scene) {
     for (const auto& entry : scene.models) {
-        // A plain reference, not a structured binding: clang 14 (the fuzz build) cannot
-        // capture one in the lambda below.
+        // Not a structured binding: clang 14 (the fuzz and browser builds) cannot capture one in
+        // the lambda below.
         const std::string& name = entry.first;
         if (IsModelKind(name)) continue;
         const bool used = std::any_of(scene.scenery.begin(), scene.scenery.end(),

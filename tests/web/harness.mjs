@@ -1,0 +1,129 @@
+// What every browser test needs: the built page served on 127.0.0.1 by a static server of its
+// own, and Debian's Chromium, headless with WebGL2 through SwiftShader, on a fresh profile.
+import { mkdtempSync, rmSync, existsSync } from "node:fs";
+import { readFile, stat } from "node:fs/promises";
+import http from "node:http";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import puppeteer from "puppeteer-core";
+import { PNG } from "pngjs";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const siteDir = process.env.LOOPLINE_WEB_SITE ?? path.resolve(here, "../../build/web");
+const chromium = process.env.LOOPLINE_CHROMIUM ?? "/usr/bin/chromium";
+
+const types = {
+  ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
+  ".data": "application/octet-stream", ".webmanifest": "application/manifest+json",
+  ".png": "image/png",
+};
+
+/**
+ * Serves the site (or another folder) on a free port of 127.0.0.1 as a plain static host does;
+ * resolves to
+ * { url, stop, served }, where `served` counts the bytes sent for each path.
+ */
+export async function serve(root = siteDir) {
+  if (!existsSync(path.join(root, "index.html")))
+    throw new Error(`${root} has no index.html: build it with scripts/web --build-only`);
+  const served = new Map();
+  const server = http.createServer(async (request, response) => {
+    const name = new URL(request.url, "http://host").pathname;
+    const file = path.join(root, name.endsWith("/") ? name + "index.html" : name);
+    if (!file.startsWith(root + path.sep) || request.method !== "GET") {
+      response.writeHead(404).end();
+      return;
+    }
+    try {
+      const body = await readFile(file);
+      served.set(name, (served.get(name) ?? 0) + body.length);
+      response.writeHead(200, { "Content-Type": types[path.extname(file)] ??
+                                                "application/octet-stream",
+                                "Last-Modified": (await stat(file)).mtime.toUTCString() });
+      response.end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    served,
+    stop: () => {
+      server.close();
+      server.closeAllConnections();
+    },
+  };
+}
+
+/** Starts Chromium on a new profile; resolves to { browser, profile, close }. */
+export async function launch() {
+  const profile = mkdtempSync(path.join(tmpdir(), "loopline-chromium-"));
+  const browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    userDataDir: profile,
+    args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+           "--no-first-run", "--no-default-browser-check"],
+  });
+  return {
+    browser,
+    profile,
+    close: async () => {
+      await browser.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+/** A phone-shaped page (360 x 640 CSS pixels at pixel ratio 2, touch) with its console kept. */
+export async function phonePage(browser) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 360, height: 640, deviceScaleFactor: 2, isMobile: true,
+                           hasTouch: true });
+  page.consoleLines = [];
+  page.on("console", (message) => page.consoleLines.push(message.text()));
+  page.on("pageerror", (error) => page.consoleLines.push(`page error: ${error.message}`));
+  return page;
+}
+
+/** The page as presented, decoded: { width, height, at(x, y) -> [r, g, b] } in image pixels. */
+export async function screenshot(page) {
+  const png = PNG.sync.read(Buffer.from(await page.screenshot({ type: "png" })));
+  return {
+    width: png.width,
+    height: png.height,
+    png,
+    at(x, y) {
+      const i = (Math.floor(y) * png.width + Math.floor(x)) * 4;
+      return [png.data[i], png.data[i + 1], png.data[i + 2]];
+    },
+  };
+}
+
+/**
+ * The share of pixels in a region, given as fractions of the image ({ x0, y0, x1, y1 }), for
+ * which `test([r, g, b])` holds.
+ */
+export function share(shot, region, test) {
+  let hits = 0;
+  let all = 0;
+  for (let y = region.y0 * shot.height; y < region.y1 * shot.height; y += 2) {
+    for (let x = region.x0 * shot.width; x < region.x1 * shot.width; x += 2) {
+      ++all;
+      if (test(shot.at(x, y))) ++hits;
+    }
+  }
+  return all === 0 ? 0 : hits / all;
+}
+
+/** Polls `condition` (an async function) until it holds; fails with `what` after `ms`. */
+export async function waitFor(what, condition, ms = 30000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    if (await condition()) return;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 250));
+  }
+}
