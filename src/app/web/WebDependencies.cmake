@@ -3,7 +3,7 @@
 # and links to Debian's header-only libraries (never the host's whole /usr/include).
 set(LOOPLINE_WEB_PREFIX "" CACHE PATH "Where scripts/web put the browser build's libraries")
 set(LOOPLINE_WEB_SITE "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the served files go")
-set(LOOPLINE_WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" CACHE FILEPATH
+set(LOOPLINE_WEB_FONT "/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf" CACHE FILEPATH
     "The screens' font, packed beside the scene")
 if(NOT EXISTS ${LOOPLINE_WEB_PREFIX}/lib/libBulletCollision.a)
     message(FATAL_ERROR "LOOPLINE_WEB_PREFIX=${LOOPLINE_WEB_PREFIX} has no Bullet: run scripts/web")

@@ -109,7 +109,7 @@ constexpr int kMaxStepsPerFrame = 5;
 /// Rasterised large once; screens scale it down, which stays crisp at high pixel ratios.
 constexpr float kFontPixels = 48.0f;
 /// The screens' font, packed with the scene into the page's files.
-constexpr const char* kFontPath = "/fonts/DejaVuSans.ttf";
+constexpr const char* kFontPath = "/fonts/screen.ttf";
 constexpr glm::vec4 kSky{0.55f, 0.78f, 0.95f, 1.0f};
 constexpr glm::vec4 kBars{0.06f, 0.06f, 0.08f, 1.0f};
 
