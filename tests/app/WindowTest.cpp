@@ -439,18 +439,19 @@ TEST_F(WindowTest, TheShopStandsBesideTheTrainInTheDepot) {
     ASSERT_EQ(Play("wait 1.5\ncapture " + Path("depot.png") + "\nstop-in Zagruzka_1\ncapture " +
                    Path("station.png") + "\n"),
               0);
-    // The shop's teal roof, on the far side of the track from the sun, below the train in the
-    // picture while it stands in the depot; at the first station it is out of sight.
-    const auto shop_roof = [](int r, int g, int b) {
-        return r < 90 && g > 80 && b > 80 && g > r + 45 && std::abs(g - b) < 20;
-    };
+    // The shop's roof carries its sign, red "SHOP" on a white board, below the train in the
+    // picture while it stands in the depot; at the first station the shop is out of sight.
+    const auto board = [](int r, int g, int b) { return r > 225 && g > 225 && b > 215; };
+    const auto letters = [](int r, int g, int b) { return r > 200 && g < 110 && b < 110; };
     constexpr Region kBesideDepot{0.15f, 0.55f, 0.6f, 0.75f};
     const Picture depot = Shot("depot.png");
     ASSERT_TRUE(IsWindowShot(depot));
-    EXPECT_GT(CountPixels(depot, kBesideDepot, shop_roof), 3000);
+    EXPECT_GT(CountPixels(depot, kBesideDepot, board), 1500);
+    EXPECT_GT(CountPixels(depot, kBesideDepot, letters), 200);
     const Picture station = Shot("station.png");
     ASSERT_TRUE(IsWindowShot(station));
-    EXPECT_LT(CountPixels(station, kBesideDepot, shop_roof), 300);
+    EXPECT_LT(CountPixels(station, kBesideDepot, board), 150);
+    EXPECT_LT(CountPixels(station, kBesideDepot, letters), 20);
 }
 
 // The notice's deep red, over the grass of the bottom corner.
@@ -544,9 +545,9 @@ TEST_F(WindowTest, TheTrainCastsAShadowAwayFromTheSun) {
 
 TEST_F(WindowTest, TheLocomotiveKeepsToTheRailsWhileItDrives) {
     SeedStore({{"ConsentAccept", 1}, {"Obuch", 1}});
-    std::string script = "wait 1.5\ncapture " + Path("standing.png") + "\npress\nwait 0.3\n";
+    std::string script = "wait 1.5\ncapture " + Path("standing.png") + "\npress\nwait 0.2\n";
     for (int k = 0; k < 6; ++k)
-        script += "wait 0.13\ncapture " + Path("drive" + std::to_string(k) + ".png") + "\n";
+        script += "wait 0.08\ncapture " + Path("drive" + std::to_string(k) + ".png") + "\n";
     script += "release\n";
     ASSERT_EQ(Play(script), 0);
     // Standing in the depot, the locomotive lies on the rails of the straight it then drives
