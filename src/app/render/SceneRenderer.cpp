@@ -407,6 +407,9 @@ void SceneRenderer::Gather(const World& world) {
     now_ = static_cast<float>(world.clock().seconds());
     ++frame_;
     for (const auto& root : world.roots())
+        if (const auto* camera = root->GetComponent<Camera>())
+            eye_ = glm::vec3(glm::inverse(camera->ViewMatrix())[3]);
+    for (const auto& root : world.roots())
         GatherObject(*root, Motion{});
 }
 
@@ -581,6 +584,7 @@ void SceneRenderer::AddModelShape(const SceneObject& object, const MeshShape& sh
                         {0.0f, 0.0f, 1.0f});
                 break;
             case ModelPart::Role::kPlate:
+                turn = FacingEye(base * part.rest);
                 if (const Animator* shortfall = ShortfallAnimator(object);
                     shortfall != nullptr && shortfall->GetBool("Active")) {
                     // The plate shakes its head and flashes red; the post stays put.
@@ -595,11 +599,22 @@ void SceneRenderer::AddModelShape(const SceneObject& object, const MeshShape& sh
         add(part.batch, base * part.rest * turn, color, glow);
     }
     if (!shape.label.empty()) {
-        const glm::vec3 top = object.position() + glm::vec3(0.0f, shape.size.y + 0.6f, 0.0f);
-        overlay_sources_.push_back({glm::vec3(motion.transform * glm::vec4(top, 1.0f)),
-                                    std::max(shape.size.x, 1.2f), &shape.label, nullptr,
-                                    shape.color});
+        // On the model's plate where it has one, over the stand-in's top otherwise.
+        glm::vec3 anchor(
+            motion.transform *
+            glm::vec4(object.position() + glm::vec3(0.0f, shape.size.y + 0.6f, 0.0f), 1.0f));
+        for (const ModelPart& part : look.parts)
+            if (part.role == ModelPart::Role::kPlate) anchor = glm::vec3((base * part.rest)[3]);
+        overlay_sources_.push_back(
+            {anchor, std::max(shape.size.x, 1.2f), &shape.label, nullptr, shape.color});
     }
+}
+
+glm::mat4 SceneRenderer::FacingEye(const glm::mat4& placement) const {
+    // A price plate turns about its upright so that its priced -z face looks at the camera.
+    const glm::vec3 to_eye = glm::inverse(glm::mat3(placement)) * (eye_ - glm::vec3(placement[3]));
+    if (to_eye.x * to_eye.x + to_eye.z * to_eye.z < 1e-6f) return glm::mat4(1.0f);
+    return glm::rotate(glm::mat4(1.0f), std::atan2(-to_eye.x, -to_eye.z), {0.0f, 1.0f, 0.0f});
 }
 
 float SceneRenderer::LampPop(const SceneObject& object) {

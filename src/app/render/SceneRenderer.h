@@ -118,6 +118,8 @@ class SceneRenderer {
     void AddShape(const SceneObject& object, const MeshShape& shape, const Motion& motion);
     void AddModelShape(const SceneObject& object, const MeshShape& shape, const Motion& motion,
                        const ModelLook& look);
+    /// The turn about its upright that faces a part placed at `placement` towards the camera.
+    glm::mat4 FacingEye(const glm::mat4& placement) const;
     /// How much a lamp swells in the moments after it came on; 1 at rest.
     float LampPop(const SceneObject& object);
     void AddTrack(const TrackPath& path);
@@ -141,8 +143,9 @@ class SceneRenderer {
     std::vector<OverlaySource> overlay_sources_;
     std::unordered_map<const TrackPath*, TrackLook> tracks_;
     std::unordered_map<std::uint64_t, LampState> lamps_;  ///< by object id
-    float now_ = 0.0f;                                    ///< world seconds of the gathered frame
-    std::uint64_t frame_ = 0;                             ///< gathered frames so far
+    glm::vec3 eye_{0.0f};      ///< the camera's position in the gathered frame
+    float now_ = 0.0f;         ///< world seconds of the gathered frame
+    std::uint64_t frame_ = 0;  ///< gathered frames so far
 };
 
 }  // namespace loopline
