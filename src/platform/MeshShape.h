@@ -22,8 +22,14 @@ class MeshShape final : public Cloneable<MeshShape> {
     /// A digit or short label drawn on the shape (passenger types), empty for none.
     std::string label;
     /// A model the renderer has loaded under this name, drawn instead of the primitive at the
-    /// same size; empty, or a name it does not know, draws the primitive.
+    /// object's origin, at the model's own size times `model_scale` (size and offset are the
+    /// primitive's); empty, or a name it does not know, draws the primitive.
     std::string model;
+    glm::vec3 model_scale{1.0f};
+    glm::vec3 model_offset{0.0f};  ///< of the model's origin, in the object's space
+    /// A primitive standing in for a part that a loaded model draws itself (a junction's lamps
+    /// and barrier): hidden while the renderer has models.
+    bool stand_in = false;
     bool casts_shadow = true;  ///< false for flat marks and the ground, which only receive
     bool glows = false;        ///< lamps: drawn at full colour whatever the light
 };

@@ -91,6 +91,7 @@ JunctionParts BuildJunction(World& world, const JunctionSettings& settings,
     root.SetPosition(settings.position);
     AddShape(root, MeshShape::Kind::kCylinder,
              {2.0f * settings.tap_radius, 0.3f, 2.0f * settings.tap_radius}, kBaseColor);
+    AddModelOnly(root, "junction");
 
     parts.entry = &AddZone(world, root, "Povorot_Trigger_Vhod", "Povorot_Trigger", settings.entry);
     for (const JunctionZoneSettings& exit : settings.exits)
@@ -108,10 +109,13 @@ JunctionParts BuildJunction(World& world, const JunctionSettings& settings,
     parts.green_light->SetActive(false);
     parts.red_light->GetComponent<MeshShape>()->glows = true;
     parts.green_light->GetComponent<MeshShape>()->glows = true;
+    parts.red_light->GetComponent<MeshShape>()->stand_in = true;
+    parts.green_light->GetComponent<MeshShape>()->stand_in = true;
     // The arm turns about its hinge at the far end, so it swings up rather than spinning.
     SceneObject& barrier = AddPart(root, "Shlackbaum", {-5.5f, 1.5f, 0.0f}, MeshShape::Kind::kBox,
                                    {6.0f, 0.3f, 0.3f}, kBarrierColor);
     barrier.GetComponent<MeshShape>()->offset = {3.0f, 0.0f, 0.0f};
+    barrier.GetComponent<MeshShape>()->stand_in = true;
     parts.barrier = &AddFlagAnimator(barrier, "Open");
     parts.barrier->look = Animator::Look::kBarrier;
     parts.open_object = &AddPart(root, "OpenObject", {0.0f, 0.1f, 4.0f}, MeshShape::Kind::kBox,
@@ -214,7 +218,8 @@ StationPurchaseParts BuildStationPurchase(World& world, const StationPurchaseSet
     root.set_tag("NewSpotOpen");
     root.SetPosition(settings.position);
     AddShape(root, MeshShape::Kind::kBox, settings.size, kPanelColor, glm::vec3(0.0f),
-             std::to_string(settings.Cost));
+             std::to_string(settings.Cost))
+        .model = "purchase_point";
     root.AddComponent<BoxCollider>(settings.size);
     parts.cost = &root.AddComponent<CostSC>();
     parts.cost->Cost = settings.Cost;
@@ -224,6 +229,7 @@ StationPurchaseParts BuildStationPurchase(World& world, const StationPurchaseSet
                                 MeshShape::Kind::kBox, {3.0f, 1.5f, 0.3f}, kLockedColor);
     parts.shortfall = &AddFlagAnimator(sign, "Active", "EndAnim");
     parts.shortfall->look = Animator::Look::kShortfall;
+    sign.GetComponent<MeshShape>()->stand_in = true;
     sign.AddComponent<SpotAnimSC>();
 
     auto& purchase = root.AddComponent<OpenStationContoller>();

@@ -104,6 +104,7 @@ SceneObject* BuildScenery(World& world, const std::vector<SceneryData>& scenery)
         // A model at its own size times the piece's scale, untinted.
         auto& shape = object.AddComponent<MeshShape>();
         shape.size = glm::vec3(piece.scale);
+        shape.model_scale = glm::vec3(piece.scale);
         shape.color = glm::vec4(1.0f);
         shape.model = piece.model;
     }
@@ -128,6 +129,7 @@ LoadedScene BuildScene(World& world, const SceneData& data) {
     scene.shop = &BuildTriggerZone(world, nullptr, "Shop", "Shop_Trigger", data.shop.position,
                                    data.shop.size, data.shop.rotation);
     AddZoneMark(*scene.shop, data.shop.size, kShopZoneColor);
+    AddModelOnly(*scene.shop, "shop").model_offset = {0.0f, -scene.shop->position().y, 0.0f};
     for (SceneObject* wagon : scene.train.wagons)
         BuildWagonSeats(*wagon, data.seats);
     BuildStations(world, scene, data);

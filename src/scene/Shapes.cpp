@@ -15,6 +15,12 @@ MeshShape& AddShape(SceneObject& object, MeshShape::Kind kind, glm::vec3 size, g
     return shape;
 }
 
+MeshShape& AddModelOnly(SceneObject& object, std::string model) {
+    MeshShape& shape = AddShape(object, MeshShape::Kind::kBox, glm::vec3(0.0f), glm::vec4(1.0f));
+    shape.model = std::move(model);
+    return shape;
+}
+
 MeshShape& AddZoneMark(SceneObject& zone, glm::vec3 zone_size, glm::vec4 color, std::string label) {
     constexpr float kBedTop = 0.15f;  ///< height of the ballast's top above the ground
     constexpr float kWidth = 4.4f;

@@ -31,13 +31,20 @@ constexpr glm::vec4 kMoneyVipColor{0.95f, 0.78f, 0.15f, 1.0f};
 constexpr glm::vec3 kWaitingFigureSize{2.2f, 5.0f, 2.2f};
 constexpr glm::vec3 kSeatedFigureSize{1.1f, 2.4f, 1.1f};
 constexpr glm::vec3 kFlyingFigureSize{2.2f, 5.0f, 2.2f};
+constexpr float kPassengerModelHeight = 2.35f;  ///< assets/passenger.glb, hair included
+
+void AddModelLook(MeshShape& shape, const char* model, glm::vec3 scale) {
+    shape.model = model;
+    shape.model_scale = scale;
+}
 
 /// The five figures of a slot or seat, children 0..4 in type order, all hidden.
 void AddFigures(SceneObject& holder, const std::string& suffix, glm::vec3 size) {
     for (int type = 1; type <= kPassengerTypes; ++type) {
         SceneObject& figure = holder.AddChild("Stickman_Type_" + std::to_string(type) + suffix);
-        AddShape(figure, MeshShape::Kind::kFigure, size, PassengerColor(type),
-                 {0.0f, size.y * 0.5f, 0.0f}, std::to_string(type));
+        AddModelLook(AddShape(figure, MeshShape::Kind::kFigure, size, PassengerColor(type),
+                              {0.0f, size.y * 0.5f, 0.0f}, std::to_string(type)),
+                     "passenger", glm::vec3(size.y / kPassengerModelHeight));
         figure.SetActive(false);
     }
 }
@@ -98,8 +105,9 @@ SceneObject& BuildPassenger(SceneObject& parent, int type, const FlightSettings&
     auto& flight = root.AddComponent<PasajirController_SC>();
     auto& parent_anim = root.AddComponent<Animator>();
     SceneObject& body = root.AddChild("Y_Transform");
-    AddShape(body, MeshShape::Kind::kFigure, kFlyingFigureSize, PassengerColor(type),
-             {0.0f, kFlyingFigureSize.y * 0.5f, 0.0f}, std::to_string(type));
+    AddModelLook(AddShape(body, MeshShape::Kind::kFigure, kFlyingFigureSize, PassengerColor(type),
+                          {0.0f, kFlyingFigureSize.y * 0.5f, 0.0f}, std::to_string(type)),
+                 "passenger", glm::vec3(kFlyingFigureSize.y / kPassengerModelHeight));
     auto& body_anim = body.AddComponent<Animator>();
     SceneObject& forward = root.AddChild("ForwardPosition");
     forward.SetLocalPosition(settings.forward_offset);
@@ -162,6 +170,7 @@ StationParts BuildStation(World& world, const StationSettings& settings) {
     root.SetPosition(settings.position);
     root.SetRotation(settings.rotation);
     parts.root = &root;
+    AddModelOnly(root, "station");
 
     SceneObject& zone = BuildTriggerZone(world, &root, "Zagruzka_Trigger", "Zagruzka_Trigger",
                                          glm::vec3(0.0f), settings.zone_size);
@@ -236,6 +245,7 @@ StopParts BuildUnloadingStop(World& world, const StopSettings& settings) {
     root.SetRotation(settings.rotation);
     parts.root = &root;
     parts.stop = &root.AddComponent<VigruzkaController>();
+    AddModelOnly(root, "stop_" + type);
 
     SceneObject& zone = BuildTriggerZone(world, &root, "Vigruzka_Trigger_Type_" + type,
                                          "Vigruzka_Trigger", glm::vec3(0.0f), settings.zone_size);

@@ -56,9 +56,11 @@ void BuildWagonBody(SceneObject& wagon, glm::vec3 size) {
     body.AddChild("Seats");
     SceneObject& looks = body.AddChild("Looks");
     SceneObject& plain = looks.AddChild("Plain");
-    AddShape(plain, MeshShape::Kind::kBox, size, kWagonColor, {0.0f, size.y * 0.5f, 0.0f});
+    AddShape(plain, MeshShape::Kind::kBox, size, kWagonColor, {0.0f, size.y * 0.5f, 0.0f}).model =
+        "wagon";
     SceneObject& vip = looks.AddChild("Vip");
-    AddShape(vip, MeshShape::Kind::kBox, size, kVipColor, {0.0f, size.y * 0.5f, 0.0f});
+    AddShape(vip, MeshShape::Kind::kBox, size, kVipColor, {0.0f, size.y * 0.5f, 0.0f}).model =
+        "wagon_vip";
     vip.SetActive(false);
 }
 
@@ -82,7 +84,8 @@ TrainParts BuildTrain(World& world, TrackPath& path, const TrainSettings& settin
     parts.locomotive_mover =
         &AddMover(locomotive, path, settings.start_distance, settings.car_size);
     AddShape(locomotive, MeshShape::Kind::kBox, settings.car_size, kLocomotiveColor,
-             {0.0f, settings.car_size.y * 0.5f, 0.0f});
+             {0.0f, settings.car_size.y * 0.5f, 0.0f})
+        .model = "locomotive";
     parts.locomotive_animator = &locomotive.AddComponent<Animator>();
     parts.locomotive_animator->look = Animator::Look::kDrive;
     parts.wheels_animator = parts.locomotive_animator;

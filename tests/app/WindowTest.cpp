@@ -102,8 +102,9 @@ bool LocomotiveRed(int r, int g, int b) {
     return r > 110 && g < 70 && b < 70 && r > 2 * g;
 }
 // A signal's green: much greener and less red than the grass.
+// The junction model's lit green lamp (83, 235, 109 at the junction), far greener than grass.
 bool SignalGreen(int r, int g, int b) {
-    return g > 150 && r < 80 && b < 120;
+    return g > 150 && r < 100 && b < 130 && g > r + 90;
 }
 
 // Grass, lit or shaded: green above both red and blue.
@@ -209,11 +210,15 @@ struct Blob {
     double axis_degrees = 0.0;
 };
 
-Blob FindBlob(const Picture& picture, const std::function<bool(int, int, int)>& test) {
+/// The pixels that pass `test` inside `region`: how many, their centre and long axis.
+Blob FindBlob(const Picture& picture, const std::function<bool(int, int, int)>& test,
+              Region region = kWholeView) {
     Blob blob;
     double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) {
+    for (int y = static_cast<int>(region.y0 * picture.height);
+         y < static_cast<int>(region.y1 * picture.height); ++y)
+        for (int x = static_cast<int>(region.x0 * picture.width);
+             x < static_cast<int>(region.x1 * picture.width); ++x) {
             const unsigned char* p = picture.At(x, y);
             if (!test(p[0], p[1], p[2])) continue;
             ++blob.count;
@@ -394,7 +399,9 @@ TEST_F(WindowTest, AFareFliesToTheCounterAndChangesIt) {
     const Picture paid = Shot("paid.png");
     ASSERT_TRUE(IsWindowShot(boarded) && IsWindowShot(paid));
     // Between the counter and the train, above the bursts at the stop, coins are on their way
-    // up; what else is gold up there (a stop's painted zone) is there before and after too.
+    // up; once they have landed the way up is clear again. What else is gold up there at the
+    // stop (a sign, a model's trim) is there after the fares too, so the picture after them is
+    // the yardstick: the one before them was taken at the station, where the view differs.
     constexpr Region kWayUp{0.0f, 0.1f, 1.0f, 0.3f};
     int flying = 0;
     for (int i = 0; i < 4; ++i) {
@@ -402,12 +409,11 @@ TEST_F(WindowTest, AFareFliesToTheCounterAndChangesIt) {
         ASSERT_TRUE(IsWindowShot(fare));
         flying += CountPixels(fare, kWayUp, FareGold);
     }
-    const int still = CountPixels(boarded, kWayUp, FareGold);
-    EXPECT_GT(flying, 4 * still + 400);
-    // Once they have landed the counter shows the new balance, and the way up is clear again.
+    const int landed = CountPixels(paid, kWayUp, FareGold);
+    EXPECT_GT(flying, 4 * landed + 400) << "in flight " << flying << ", landed " << landed;
+    // Once they have landed the counter shows the new balance.
     constexpr Region kCounterDigits{0.45f, 0.03f, 0.68f, 0.085f};
     EXPECT_GT(MeanDifference(boarded, paid, kCounterDigits), 4.0);
-    EXPECT_LT(CountPixels(paid, kWayUp, FareGold), still + 40);
 }
 
 /// Plays from the junction's purchase zone on to the junction, buying it on the way or not.
@@ -437,6 +443,58 @@ TEST_F(WindowTest, BoughtJunctionShowsItsGreenLight) {
     const Picture bought = Shot("bought.png");
     ASSERT_TRUE(IsWindowShot(bought));
     EXPECT_GE(CountPixels(bought, kScene, SignalGreen), 6);
+}
+
+// The junction purchase point's plate, a brighter and deeper green than the grass.
+bool PlateGreen(int r, int g, int b) {
+    return g > 170 && r < 110 && b < 120 && g > r + 90;
+}
+
+TEST_F(WindowTest, ABoughtPurchasePointShowsNoPlate) {
+    SeedStore({{"ConsentAccept", 1}, {"Obuch", 1}, {"Money", 5000}});
+    ASSERT_EQ(Play("wait 1.5\n"
+                   "stop-in BuyNewRailTrigger_1\n"
+                   "capture " +
+                   Path("for-sale.png") +
+                   "\n"
+                   "tap BuyNewRailTriggerPanel_1\n"
+                   "wait 0.5\n"
+                   "capture " +
+                   Path("bought.png") + "\n"),
+              0);
+    // The train stands still between the two pictures, so the plate's place is the same.
+    const Picture for_sale = Shot("for-sale.png");
+    ASSERT_TRUE(IsWindowShot(for_sale));
+    // Below the top bar, whose settings button is green too.
+    const Blob plate = FindBlob(for_sale, PlateGreen, {0.0f, 0.15f, 1.0f, 0.9f});
+    ASSERT_GT(plate.count, 300);
+    const float cx = static_cast<float>(plate.x / for_sale.width);
+    const float cy = static_cast<float>(plate.y / for_sale.height);
+    const Region around{cx - 0.1f, cy - 0.06f, cx + 0.1f, cy + 0.06f};
+    const int before = CountPixels(for_sale, around, PlateGreen);
+    const Picture bought = Shot("bought.png");
+    ASSERT_TRUE(IsWindowShot(bought));
+    EXPECT_LT(CountPixels(bought, around, PlateGreen), before / 20) << "before " << before;
+}
+
+TEST_F(WindowTest, TheShopStandsBesideTheTrainInTheDepot) {
+    SeedStore({{"ConsentAccept", 1}, {"Obuch", 1}});
+    ASSERT_EQ(Play("wait 1.5\ncapture " + Path("depot.png") + "\nstop-in Zagruzka_1\ncapture " +
+                   Path("station.png") + "\n"),
+              0);
+    // The shop's roof carries its sign, red "SHOP" on a white board, below the train in the
+    // picture while it stands in the depot; at the first station the shop is out of sight.
+    const auto board = [](int r, int g, int b) { return r > 225 && g > 225 && b > 215; };
+    const auto letters = [](int r, int g, int b) { return r > 200 && g < 110 && b < 110; };
+    constexpr Region kBesideDepot{0.15f, 0.55f, 0.6f, 0.75f};
+    const Picture depot = Shot("depot.png");
+    ASSERT_TRUE(IsWindowShot(depot));
+    EXPECT_GT(CountPixels(depot, kBesideDepot, board), 1500);
+    EXPECT_GT(CountPixels(depot, kBesideDepot, letters), 200);
+    const Picture station = Shot("station.png");
+    ASSERT_TRUE(IsWindowShot(station));
+    EXPECT_LT(CountPixels(station, kBesideDepot, board), 150);
+    EXPECT_LT(CountPixels(station, kBesideDepot, letters), 20);
 }
 
 // The notice's deep red, over the grass of the bottom corner.
@@ -530,31 +588,36 @@ TEST_F(WindowTest, TheTrainCastsAShadowAwayFromTheSun) {
 
 TEST_F(WindowTest, TheLocomotiveKeepsToTheRailsWhileItDrives) {
     SeedStore({{"ConsentAccept", 1}, {"Obuch", 1}});
-    std::string script = "wait 1.5\npress\nwait 1\n";
+    std::string script = "wait 1.5\ncapture " + Path("standing.png") + "\npress\nwait 0.2\n";
     for (int k = 0; k < 6; ++k)
-        script += "wait 0.13\ncapture " + Path("drive" + std::to_string(k) + ".png") + "\n";
+        script += "wait 0.08\ncapture " + Path("drive" + std::to_string(k) + ".png") + "\n";
     script += "release\n";
     ASSERT_EQ(Play(script), 0);
-    // On the straight, the wagons behind the locomotive lie along the rails, so their long axis
-    // is the rails' direction in the picture; the locomotive's own long axis lies along it too
-    // and holds still from frame to frame, with no swing.
-    double lowest = 180.0, highest = -180.0;
+    // Standing in the depot, the locomotive lies on the rails of the straight it then drives
+    // along, so its red's long axis in the picture is its heading on the rails. (The model's
+    // wide cab sets that axis some degrees off the rails' own line in this view, and the
+    // wagons' cream shares its colours with the shop and the zone marks, so neither is the
+    // reference.) Driving away, it keeps that heading, but for the little the lagging camera
+    // turns the view, and moves smoothly from frame to frame: a swing across the rails jumps.
+    const Picture standing = Shot("standing.png");
+    ASSERT_TRUE(IsWindowShot(standing));
+    const Blob at_rest = FindBlob(standing, LocomotiveRed, kTrainBand);
+    ASSERT_GT(at_rest.count, 400);
+    double previous = at_rest.axis_degrees;
     for (int k = 0; k < 6; ++k) {
         const Picture shot = Shot("drive" + std::to_string(k) + ".png");
         ASSERT_TRUE(IsWindowShot(shot));
-        const Blob locomotive = FindBlob(shot, LocomotiveRed);
+        const Blob locomotive = FindBlob(shot, LocomotiveRed, kTrainBand);
         ASSERT_GT(locomotive.count, 400) << k;
-        const Blob wagons = FindBlob(shot, [](int r, int g, int b) {
-            return r > 170 && g > 150 && b > 100 && r > b + 40 && r >= g;  // the cream wagons
-        });
-        ASSERT_GT(wagons.count, 400) << k;
-        const double rails = wagons.axis_degrees;
-        EXPECT_LT(LineAngleBetween(locomotive.axis_degrees, rails), 3.0)
-            << "frame " << k << ": locomotive " << locomotive.axis_degrees << ", rails " << rails;
-        lowest = std::min(lowest, locomotive.axis_degrees);
-        highest = std::max(highest, locomotive.axis_degrees);
+        EXPECT_LT(LineAngleBetween(locomotive.axis_degrees, at_rest.axis_degrees), 4.0)
+            << "frame " << k << ": locomotive " << locomotive.axis_degrees << ", at rest "
+            << at_rest.axis_degrees;
+        if (k > 0) {
+            EXPECT_LT(LineAngleBetween(locomotive.axis_degrees, previous), 1.5)
+                << "frame " << k << ": the locomotive turned across the rails";
+        }
+        previous = locomotive.axis_degrees;
     }
-    EXPECT_LT(highest - lowest, 2.0) << "the locomotive turned across the rails";
 }
 
 TEST_F(WindowTest, WaitingPassengersOfTwoTypesShowTwoColours) {

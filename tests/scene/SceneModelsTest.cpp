@@ -4,13 +4,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "app/render/ModelFile.h"
 #include "platform/MeshShape.h"
 #include "platform/SceneObject.h"
+#include "platform/TrackPath.h"
 #include "platform/World.h"
 #include "scene/SceneFile.h"
 #include "scene/SceneLoader.h"
@@ -212,6 +215,85 @@ TEST(SceneModels, ASceneWithoutModelsStillLoadsAndScenerySitsInTheTreeWithItsMod
         EXPECT_EQ(shape->model, main.scene->scenery[k].model);
         EXPECT_EQ(shape->size, glm::vec3(main.scene->scenery[k].scale));
         EXPECT_EQ(piece.position(), main.scene->scenery[k].position);
+    }
+}
+
+/// A flat rectangle on the ground in an object's frame, where no scenery may stand.
+struct Footprint {
+    const SceneObject* object;
+    glm::vec2 min, max;  ///< x and z in the object's frame
+};
+
+/// How far a point on the ground lies outside a footprint; 0 inside.
+float DistanceOutside(const Footprint& footprint, glm::vec3 world) {
+    const glm::vec3 local =
+        glm::inverse(footprint.object->rotation()) * (world - footprint.object->position());
+    const glm::vec2 p{local.x, local.z};
+    return glm::length(p - glm::clamp(p, footprint.min, footprint.max));
+}
+
+void CollectFootprints(const SceneObject& object, const SceneData& scene,
+                       std::vector<Footprint>& out) {
+    const std::string& name = object.name();
+    for (const auto& component : object.components()) {
+        const auto* shape = dynamic_cast<const MeshShape*>(component.get());
+        if (shape == nullptr) continue;
+        const bool kind_model = shape->model != "" && name.rfind("Scenery_", 0) != 0 &&
+                                scene.models.count(shape->model) != 0;
+        if (kind_model) {
+            // The object's model: its box on the ground.
+            const ModelFileResult file = ReadModelFile(scene.models.at(shape->model));
+            ASSERT_TRUE(file.model) << file.error;
+            const ModelBounds bounds = file.model->Bounds();
+            out.push_back({&object, glm::vec2(bounds.min.x, bounds.min.z) * shape->model_scale.x,
+                           glm::vec2(bounds.max.x, bounds.max.z) * shape->model_scale.x});
+        } else if (name.rfind("Platform_", 0) == 0 || name.rfind("Place_", 0) == 0) {
+            // Platforms and drop-off places: the primitive's box.
+            const glm::vec2 half{shape->size.x * 0.5f, shape->size.z * 0.5f};
+            const glm::vec2 centre{shape->offset.x, shape->offset.z};
+            out.push_back({&object, centre - half, centre + half});
+        }
+    }
+    for (std::size_t i = 0; i < object.child_count(); ++i)
+        CollectFootprints(*object.child(i), scene, out);
+}
+
+TEST(SceneModels, TheMainSceneryStandsClearOfTheTrackPlatformsAndBuildings) {
+    // Ballast half 2.4 wide and a car's overhang past it: nothing stands closer to the rails.
+    constexpr float kTrackClearance = 4.0f;
+    const SceneFileResult file = ReadSceneFile((kSource / "scenes" / "main.json").string());
+    ASSERT_TRUE(file.scene) << file.error;
+    World world;
+    const LoadedScene built = BuildScene(world, *file.scene);
+    std::vector<Footprint> footprints;
+    for (const auto& root : world.roots())
+        if (root.get() != built.scenery) CollectFootprints(*root, *file.scene, footprints);
+    ASSERT_GT(footprints.size(), 20u);
+
+    std::map<std::string, float> radius;  // of each scenery model on the ground
+    for (const SceneryData& piece : file.scene->scenery) {
+        if (radius.count(piece.model) != 0) continue;
+        const ModelFileResult model = ReadModelFile(file.scene->models.at(piece.model));
+        ASSERT_TRUE(model.model) << model.error;
+        const ModelBounds b = model.model->Bounds();
+        radius[piece.model] = std::max(
+            {glm::length(glm::vec2(b.min.x, b.min.z)), glm::length(glm::vec2(b.max.x, b.max.z)),
+             glm::length(glm::vec2(b.min.x, b.max.z)), glm::length(glm::vec2(b.max.x, b.min.z))});
+    }
+    const TrackPath& track = *built.track;
+    for (std::size_t k = 0; k < file.scene->scenery.size(); ++k) {
+        const SceneryData& piece = file.scene->scenery[k];
+        const float r = radius.at(piece.model) * piece.scale;
+        const glm::vec3 on_track = track.PointAtDistance(track.ClosestDistance(piece.position));
+        const float from_rails =
+            glm::length(glm::vec2(piece.position.x - on_track.x, piece.position.z - on_track.z));
+        EXPECT_GT(from_rails, r + kTrackClearance)
+            << "/scenery piece " << k + 1 << " (" << piece.model << " at " << piece.position.x
+            << ", " << piece.position.z << ") stands on the track";
+        for (const Footprint& footprint : footprints)
+            EXPECT_GT(DistanceOutside(footprint, piece.position), r)
+                << "/scenery piece " << k + 1 << " (" << piece.model << " at " << piece.position.x
+                << ", " << piece.position.z << ") stands on " << footprint.object->name();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <thread>
 
 #include <GL/glew.h>
@@ -16,6 +17,8 @@
 #include <imgui.h>
 
 #include "app/desktop/WindowScript.h"
+#include "app/render/ModelFile.h"
+#include "app/render/ModelKit.h"
 #include "game/GameController.h"
 #include "platform/Camera.h"
 #include "platform/DataFolderLock.h"
@@ -28,6 +31,19 @@
 namespace loopline {
 
 namespace {
+
+/// Reads the scene's models and uploads them; a model that cannot be read is named on stderr,
+/// and its objects keep their plain shapes.
+void AddSceneModels(SceneRenderer& renderer, const std::map<std::string, std::string>& models) {
+    for (const auto& [name, path] : models) {
+        const ModelFileResult file = ReadModelFile(path);
+        if (!file.model) {
+            std::cerr << "loopline: " << file.error << '\n';
+            continue;
+        }
+        renderer.AddModel(name, SplitModel(*file.model));
+    }
+}
 
 constexpr double kStepSeconds = 0.02;
 /// A slow frame catches up by at most this many steps; the rest of the lag is dropped, so a
@@ -260,6 +276,7 @@ bool DesktopGame::EnsureRenderer() {
         exit_code_ = 1;
         return false;
     }
+    if (scene_) AddSceneModels(*renderer, scene_->data.models);
     // One draw of nothing compiles the pipeline now rather than in the first frame that shows it.
     renderer->WarmUp();
     renderer_ = std::move(renderer);

@@ -12,6 +12,7 @@
 
 #include "app/render/ShapeMeshes.h"
 #include "app/render/TrackBed.h"
+#include "junctions/PovorotController.h"
 #include "passengers/VagonController.h"
 #include "platform/Animator.h"
 #include "platform/Camera.h"
@@ -20,6 +21,7 @@
 #include "platform/TrackPath.h"
 #include "platform/World.h"
 #include "platform/WorldSprite.h"
+#include "train/PathMoover.h"
 
 namespace loopline {
 
@@ -161,7 +163,7 @@ void main() {
 )";
 
 // The light of a warm late afternoon. Directions point towards the sun; colours are linear.
-const glm::vec3 kToSun = glm::normalize(glm::vec3(-0.42f, 0.78f, -0.52f));
+const glm::vec3 kToSun = glm::normalize(glm::vec3(-0.50f, 0.62f, -0.60f));
 constexpr glm::vec3 kSunColor{1.55f, 1.32f, 1.05f};
 constexpr glm::vec3 kSkyAmbient{0.30f, 0.36f, 0.46f};
 constexpr glm::vec3 kGroundAmbient{0.24f, 0.20f, 0.13f};
@@ -179,6 +181,8 @@ constexpr glm::vec4 kFreeSeatColor{0.28f, 0.26f, 0.30f, 1.0f};
 constexpr glm::vec4 kShortfallRed{1.0f, 0.12f, 0.10f, 1.0f};
 constexpr float kGroundTile = 100.0f;  ///< world units per ground tile
 constexpr int kParticlesPerBurst = 24;
+constexpr float kLitLampSwell = 2.6f;  ///< the kit's lamps are small for a phone's view
+constexpr float kWheelRadius = 0.75f;  ///< the kit's wheels, for how fast they roll
 constexpr float kLoopingCycle = 1.1f;  ///< seconds one puff of a looping effect lives
 
 glm::mat4 Placement(glm::vec3 position, glm::quat rotation, glm::vec3 size) {
@@ -222,6 +226,15 @@ float FlagProgress(const Animator& animator, const std::string& flag) {
     const float t = std::clamp(played / length, 0.0f, 1.0f);
     const float eased = t * t * (3.0f - 2.0f * t);
     return on ? eased : 1.0f - eased;
+}
+
+/// The shaking sign of a purchase point: the first child whose animator has the shortfall look.
+const Animator* ShortfallAnimator(const SceneObject& object) {
+    for (std::size_t i = 0; i < object.child_count(); ++i)
+        if (const auto* animator = object.child(i)->GetComponent<Animator>();
+            animator != nullptr && animator->look == Animator::Look::kShortfall)
+            return animator;
+    return nullptr;
 }
 
 /// The six planes of a view-projection, each as (normal, distance) with the normal inward.
@@ -284,11 +297,38 @@ bool SceneRenderer::Init() {
 
 bool SceneRenderer::AddModel(const std::string& name, const MeshData& mesh) {
     if (models_.count(name) != 0 || mesh.vertices.empty()) return false;
-    Batch batch;
-    if (!BuildBatch(batch, mesh)) return false;
-    models_[name] = batches_.size();
-    batches_.push_back(std::move(batch));
+    const std::size_t batch = AddBatch(mesh);
+    if (batch == kNoBatch) return false;
+    models_[name].body = batch;
     return true;
+}
+
+bool SceneRenderer::AddModel(const std::string& name, const ModelMeshes& meshes) {
+    if (models_.count(name) != 0) return false;
+    ModelLook look;
+    if (!meshes.body.vertices.empty() && (look.body = AddBatch(meshes.body)) == kNoBatch)
+        return false;
+    if (!meshes.tinted.vertices.empty() && (look.tinted = AddBatch(meshes.tinted)) == kNoBatch)
+        return false;
+    for (const ModelPartMesh& part : meshes.parts) {
+        ModelPart moving{AddBatch(part.mesh), part.rest, ModelPart::Role::kWheel};
+        if (moving.batch == kNoBatch) return false;
+        if (part.node == "Light_Red") moving.role = ModelPart::Role::kRedLight;
+        if (part.node == "Light_Green") moving.role = ModelPart::Role::kGreenLight;
+        if (part.node == "Barrier") moving.role = ModelPart::Role::kBarrier;
+        if (part.node == "PricePlate") moving.role = ModelPart::Role::kPlate;
+        look.parts.push_back(moving);
+    }
+    if (look.body == kNoBatch && look.tinted == kNoBatch && look.parts.empty()) return false;
+    models_[name] = std::move(look);
+    return true;
+}
+
+std::size_t SceneRenderer::AddBatch(const MeshData& mesh) {
+    Batch batch;
+    if (!BuildBatch(batch, mesh)) return kNoBatch;
+    batches_.push_back(std::move(batch));
+    return batches_.size() - 1;
 }
 
 bool SceneRenderer::BuildBatch(Batch& batch, const MeshData& mesh) {
@@ -367,12 +407,17 @@ void SceneRenderer::Gather(const World& world) {
     now_ = static_cast<float>(world.clock().seconds());
     ++frame_;
     for (const auto& root : world.roots())
+        if (const auto* camera = root->GetComponent<Camera>())
+            eye_ = glm::vec3(glm::inverse(camera->ViewMatrix())[3]);
+    for (const auto& root : world.roots())
         GatherObject(*root, Motion{});
 }
 
 void SceneRenderer::GatherObject(const SceneObject& object, const Motion& inherited) {
     if (!object.active_in_hierarchy() || object.destroyed()) return;
-    const Motion motion = OwnMotion(object, inherited);
+    Motion motion = OwnMotion(object, inherited);
+    if (const auto* mover = object.GetComponent<PathMoover>())
+        motion.wheel_turn = mover->DistanceTravelled / kWheelRadius;
     for (const auto& component : object.components()) {
         const Component* c = component.get();
         if (const auto* shape = dynamic_cast<const MeshShape*>(c)) {
@@ -469,10 +514,14 @@ void SceneRenderer::AddShape(const SceneObject& object, const MeshShape& shape,
             }
         return;
     }
-    std::size_t batch = static_cast<std::size_t>(shape.kind);
+    if (shape.stand_in && !models_.empty()) return;
     if (!shape.model.empty())
-        if (auto it = models_.find(shape.model); it != models_.end()) batch = it->second;
-    if (batch >= batches_.size()) return;
+        if (auto it = models_.find(shape.model); it != models_.end()) {
+            AddModelShape(object, shape, motion, it->second);
+            return;
+        }
+    const std::size_t batch = static_cast<std::size_t>(shape.kind);
+    if (batch >= batches_.size() || shape.size == glm::vec3(0.0f)) return;
     const float pop = shape.glows ? LampPop(object) : 1.0f;
     const Instance instance{motion.transform * Placement(centre, rotation, shape.size * pop), color,
                             glow};
@@ -484,6 +533,88 @@ void SceneRenderer::AddShape(const SceneObject& object, const MeshShape& shape,
                                     std::max(shape.size.x, 1.2f), &shape.label, nullptr,
                                     shape.color});
     }
+}
+
+void SceneRenderer::AddModelShape(const SceneObject& object, const MeshShape& shape,
+                                  const Motion& motion, const ModelLook& look) {
+    const glm::mat4 base =
+        motion.transform * Placement(object.position() + object.rotation() * shape.model_offset,
+                                     object.rotation(), shape.model_scale);
+    // The model carries its own colours; the shape's colour tints only its "TypeColor".
+    const glm::vec4 plain = glm::mix(glm::vec4(1.0f), kShortfallRed, motion.flash);
+    const auto add = [&](std::size_t batch, const glm::mat4& placement, glm::vec4 color,
+                         float glow = 0.0f) {
+        const Instance instance{placement, color, glow};
+        (shape.casts_shadow ? batches_[batch].casters : batches_[batch].receivers)
+            .push_back(instance);
+    };
+    if (look.body != kNoBatch) add(look.body, base, plain);
+    if (look.tinted != kNoBatch)
+        add(look.tinted, base, glm::mix(shape.color, kShortfallRed, motion.flash));
+    const auto* junction = object.GetComponent<PovorotController>();
+    for (const ModelPart& part : look.parts) {
+        glm::mat4 turn(1.0f);
+        glm::vec4 color = plain;
+        float glow = 0.0f;
+        switch (part.role) {
+            case ModelPart::Role::kWheel:
+                turn = glm::rotate(turn, motion.wheel_turn, {1.0f, 0.0f, 0.0f});
+                break;
+            case ModelPart::Role::kRedLight:
+            case ModelPart::Role::kGreenLight: {
+                // The lamp that is off stays, dark, so the mast always shows two lamps.
+                const SceneObject* lamp = junction == nullptr ? nullptr
+                                          : part.role == ModelPart::Role::kRedLight
+                                              ? junction->Svetofor_KR
+                                              : junction->Svetofor_Zelen;
+                if (lamp != nullptr && !lamp->active_self()) {
+                    color = glm::vec4(0.25f, 0.25f, 0.25f, 1.0f);
+                } else {
+                    // The lit lamp glows and swells, so the junction's state reads from afar.
+                    glow = 1.0f;
+                    turn = glm::scale(turn, glm::vec3(kLitLampSwell));
+                }
+                break;
+            }
+            case ModelPart::Role::kBarrier:
+                if (junction != nullptr && junction->ShlackbaumAnim != nullptr)
+                    turn = glm::rotate(
+                        turn,
+                        glm::radians(-80.0f * FlagProgress(*junction->ShlackbaumAnim, "Open")),
+                        {0.0f, 0.0f, 1.0f});
+                break;
+            case ModelPart::Role::kPlate:
+                turn = FacingEye(base * part.rest);
+                if (const Animator* shortfall = ShortfallAnimator(object);
+                    shortfall != nullptr && shortfall->GetBool("Active")) {
+                    // The plate shakes its head and flashes red; the post stays put.
+                    const float t = std::max(shortfall->ClipTime("Active_On"), 0.0f);
+                    const float fade = std::max(1.0f - t / 0.5f, 0.0f);
+                    turn = glm::rotate(turn, glm::radians(16.0f * fade * std::sin(t * 48.0f)),
+                                       {0.0f, 1.0f, 0.0f});
+                    color = glm::mix(color, kShortfallRed, 0.55f + 0.45f * std::cos(t * 30.0f));
+                }
+                break;
+        }
+        add(part.batch, base * part.rest * turn, color, glow);
+    }
+    if (!shape.label.empty()) {
+        // On the model's plate where it has one, over the stand-in's top otherwise.
+        glm::vec3 anchor(
+            motion.transform *
+            glm::vec4(object.position() + glm::vec3(0.0f, shape.size.y + 0.6f, 0.0f), 1.0f));
+        for (const ModelPart& part : look.parts)
+            if (part.role == ModelPart::Role::kPlate) anchor = glm::vec3((base * part.rest)[3]);
+        overlay_sources_.push_back(
+            {anchor, std::max(shape.size.x, 1.2f), &shape.label, nullptr, shape.color});
+    }
+}
+
+glm::mat4 SceneRenderer::FacingEye(const glm::mat4& placement) const {
+    // A price plate turns about its upright so that its priced -z face looks at the camera.
+    const glm::vec3 to_eye = glm::inverse(glm::mat3(placement)) * (eye_ - glm::vec3(placement[3]));
+    if (to_eye.x * to_eye.x + to_eye.z * to_eye.z < 1e-6f) return glm::mat4(1.0f);
+    return glm::rotate(glm::mat4(1.0f), std::atan2(-to_eye.x, -to_eye.z), {0.0f, 1.0f, 0.0f});
 }
 
 float SceneRenderer::LampPop(const SceneObject& object) {

@@ -9,6 +9,7 @@
 
 #include "app/render/Gl.h"
 #include "app/render/Mesh.h"
+#include "app/render/ModelKit.h"
 #include "app/render/OverlayItem.h"
 #include "app/render/ShaderProgram.h"
 #include "app/render/ShadowMap.h"
@@ -42,6 +43,10 @@ class SceneRenderer {
     /// under the name that MeshShape::model refers to; drawn at the shape's size, tinted by its
     /// colour. A second call with the same name replaces nothing and returns false.
     bool AddModel(const std::string& name, const MeshData& mesh);
+    /// The same for a split model: its body, its tinted material and its moving parts, each
+    /// drawn as its own batch (wheels turn with the distance run, a junction's lamps show its
+    /// state and its barrier opens, a price plate shakes and flashes red).
+    bool AddModel(const std::string& name, const ModelMeshes& meshes);
     /// Draws every mesh once with nothing to show, so the driver compiles its shaders now.
     void WarmUp();
     /// Collects what the scene shows now; call once per frame before drawing.
@@ -72,7 +77,22 @@ class SceneRenderer {
     struct Motion {
         glm::mat4 transform{1.0f};  ///< applied after the object's own placement
         float flash = 0.0f;         ///< 0..1 towards the shortfall red
+        float wheel_turn = 0.0f;    ///< radians the car's wheels have turned
+        glm::mat4 plate{1.0f};      ///< a price plate's shake, about the plate's own centre
     };
+    /// One moving part of a model: its batch, where it rests in the model, how it moves.
+    struct ModelPart {
+        enum class Role { kWheel, kRedLight, kGreenLight, kBarrier, kPlate };
+        std::size_t batch = 0;
+        glm::mat4 rest{1.0f};
+        Role role = Role::kWheel;
+    };
+    struct ModelLook {
+        std::size_t body = kNoBatch;
+        std::size_t tinted = kNoBatch;
+        std::vector<ModelPart> parts;
+    };
+    static constexpr std::size_t kNoBatch = static_cast<std::size_t>(-1);
     struct OverlaySource {
         glm::vec3 position;
         float world_size;
@@ -92,9 +112,14 @@ class SceneRenderer {
     };
 
     bool BuildBatch(Batch& batch, const MeshData& mesh);
+    std::size_t AddBatch(const MeshData& mesh);
     void GatherObject(const SceneObject& object, const Motion& inherited);
     Motion OwnMotion(const SceneObject& object, const Motion& inherited) const;
     void AddShape(const SceneObject& object, const MeshShape& shape, const Motion& motion);
+    void AddModelShape(const SceneObject& object, const MeshShape& shape, const Motion& motion,
+                       const ModelLook& look);
+    /// The turn about its upright that faces a part placed at `placement` towards the camera.
+    glm::mat4 FacingEye(const glm::mat4& placement) const;
     /// How much a lamp swells in the moments after it came on; 1 at rest.
     float LampPop(const SceneObject& object);
     void AddTrack(const TrackPath& path);
@@ -113,13 +138,14 @@ class SceneRenderer {
     GLuint sky_vao_ = 0;
     ShadowMap shadow_map_;
     std::vector<Batch> batches_;  ///< the primitives by kind, then the models
-    std::unordered_map<std::string, std::size_t> models_;  ///< model name to batch
-    std::vector<Instance> visible_;  ///< one batch's instances in view, reused
+    std::unordered_map<std::string, ModelLook> models_;  ///< by model name
+    std::vector<Instance> visible_;                      ///< one batch's instances in view, reused
     std::vector<OverlaySource> overlay_sources_;
     std::unordered_map<const TrackPath*, TrackLook> tracks_;
     std::unordered_map<std::uint64_t, LampState> lamps_;  ///< by object id
-    float now_ = 0.0f;                                    ///< world seconds of the gathered frame
-    std::uint64_t frame_ = 0;                             ///< gathered frames so far
+    glm::vec3 eye_{0.0f};      ///< the camera's position in the gathered frame
+    float now_ = 0.0f;         ///< world seconds of the gathered frame
+    std::uint64_t frame_ = 0;  ///< gathered frames so far
 };
 
 }  // namespace loopline
