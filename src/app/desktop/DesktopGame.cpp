@@ -17,6 +17,7 @@
 #include <imgui.h>
 
 #include "app/desktop/WindowScript.h"
+#include "app/render/Letterbox.h"
 #include "app/render/ModelFile.h"
 #include "app/render/ModelKit.h"
 #include "game/GameController.h"
@@ -56,8 +57,6 @@ constexpr int kMaxScriptStepsPerFrame = 25;
 constexpr double kFrameSeconds = 1.0 / 60.0;
 /// Frames per second of world time that LOOPLINE_RECORD saves.
 constexpr double kRecordFramesPerSecond = 10.0;
-constexpr glm::vec4 kSky{0.55f, 0.78f, 0.95f, 1.0f};
-constexpr glm::vec4 kBars{0.06f, 0.06f, 0.08f, 1.0f};
 
 std::string DataFolder(const DesktopOptions& options) {
     if (!options.data_dir.empty()) {
@@ -476,31 +475,14 @@ void DesktopGame::RenderFrame() {
     const CanvasPlacement canvas = Canvas();
     const glm::vec2 points = window_.size_points();
     const glm::vec2 pixels = window_.size_pixels();
-    const glm::vec2 ratio = points.x > 0 && points.y > 0 ? pixels / points : glm::vec2(1.0f);
-
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, static_cast<GLsizei>(pixels.x), static_cast<GLsizei>(pixels.y));
-    glClearColor(kBars.r, kBars.g, kBars.b, kBars.a);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    // The game view keeps the reference 9:16 shape, so the press ray and the picture agree.
-    const glm::vec2 view_size = canvas.size() * ratio;
-    const glm::vec2 view_origin{canvas.origin.x * ratio.x,
-                                pixels.y - (canvas.origin.y * ratio.y + view_size.y)};
-    glViewport(static_cast<GLint>(view_origin.x), static_cast<GLint>(view_origin.y),
-               static_cast<GLsizei>(view_size.x), static_cast<GLsizei>(view_size.y));
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(static_cast<GLint>(view_origin.x), static_cast<GLint>(view_origin.y),
-              static_cast<GLsizei>(view_size.x), static_cast<GLsizei>(view_size.y));
-    glClearColor(kSky.r, kSky.g, kSky.b, kSky.a);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
+    const ViewRect view = ClearLetterboxedView(canvas.origin, canvas.size(), points, pixels);
 
     // Under the loading and consent screen the view is not drawn at all: the first frame (and
     // so the start-up) does not wait for the 3D pipeline.
     const bool view_shown = !UiPainter::HidesView(*world_) && EnsureRenderer();
     if (view_shown) {
         renderer_->Gather(*world_);
-        DrawView(view_origin, view_size);
+        DrawView(view.origin, view.size);
     } else {
         overlay_.clear();
     }
@@ -546,7 +528,7 @@ void DesktopGame::DrawView(glm::vec2 origin, glm::vec2 size) {
     // the window where the GL has no multisampled target to give.
     const bool multisampled = view_target_.Bind(glm::ivec2(size));
     if (multisampled) {
-        glClearColor(kSky.r, kSky.g, kSky.b, kSky.a);
+        glClearColor(kSkyColor.r, kSkyColor.g, kSkyColor.b, kSkyColor.a);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     renderer_->Draw(*camera_, camera_->screen_size.x / camera_->screen_size.y, &overlay_);
@@ -558,7 +540,7 @@ void DesktopGame::DrawCameraTarget(bool gathered) {
     if (target == nullptr || !EnsureRenderer() || !capture_.BindTarget()) return;
     // The camera picture shows the world even while a screen hides it in the window.
     if (!gathered) renderer_->Gather(*world_);
-    glClearColor(kSky.r, kSky.g, kSky.b, kSky.a);
+    glClearColor(kSkyColor.r, kSkyColor.g, kSkyColor.b, kSkyColor.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     renderer_->Draw(*target, static_cast<float>(capture_.width()) / capture_.height(), nullptr);
     capture_.Resolve();

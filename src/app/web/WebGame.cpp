@@ -13,6 +13,7 @@
 #include <imgui.h>
 
 #include "app/StateDump.h"
+#include "app/render/Letterbox.h"
 #include "app/web/BrowserPreferenceStore.h"
 #include "game/GameController.h"
 #include "platform/Camera.h"
@@ -110,8 +111,6 @@ constexpr int kMaxStepsPerFrame = 5;
 constexpr float kFontPixels = 48.0f;
 /// The screens' font, packed with the scene into the page's files.
 constexpr const char* kFontPath = "/fonts/screen.ttf";
-constexpr glm::vec4 kSky{0.55f, 0.78f, 0.95f, 1.0f};
-constexpr glm::vec4 kBars{0.06f, 0.06f, 0.08f, 1.0f};
 
 /// The first component of this type in scene order, depth first.
 template <class T>
@@ -418,23 +417,7 @@ void WebGame::RenderFrame() {
     const glm::vec2 points = canvas_.size_points();
     const glm::vec2 pixels = canvas_.size_pixels();
     const glm::vec2 ratio = pixels / points;
-
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, static_cast<GLsizei>(pixels.x), static_cast<GLsizei>(pixels.y));
-    glClearColor(kBars.r, kBars.g, kBars.b, kBars.a);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    // The game view keeps the reference 9:16 shape, so the press ray and the picture agree.
-    const glm::vec2 view_size = canvas.size() * ratio;
-    const glm::vec2 view_origin{canvas.origin.x * ratio.x,
-                                pixels.y - (canvas.origin.y * ratio.y + view_size.y)};
-    glViewport(static_cast<GLint>(view_origin.x), static_cast<GLint>(view_origin.y),
-               static_cast<GLsizei>(view_size.x), static_cast<GLsizei>(view_size.y));
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(static_cast<GLint>(view_origin.x), static_cast<GLint>(view_origin.y),
-              static_cast<GLsizei>(view_size.x), static_cast<GLsizei>(view_size.y));
-    glClearColor(kSky.r, kSky.g, kSky.b, kSky.a);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
+    ClearLetterboxedView(canvas.origin, canvas.size(), points, pixels);
 
     // Under the loading and consent screen the view is not drawn at all.
     const bool view_shown = !UiPainter::HidesView(*world_) && EnsureRenderer();

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+namespace loopline {
+
+/// The sky's colour, behind the 3D view wherever no ground covers it.
+inline constexpr glm::vec4 kSkyColor{0.55f, 0.78f, 0.95f, 1.0f};
+
+/// The game view's rectangle in framebuffer pixels, its origin at the bottom left as GL counts.
+struct ViewRect {
+    glm::vec2 origin{0.0f};
+    glm::vec2 size{0.0f};
+};
+
+/// Clears the whole framebuffer to the bars' colour and the game view's 9:16 rectangle inside it
+/// to the sky, and leaves the viewport on that rectangle. The view keeps the reference shape,
+/// so the press ray and the picture agree. `canvas_origin` and `canvas_size` are in window
+/// points; `points` and `pixels` are the framebuffer's size in each.
+ViewRect ClearLetterboxedView(glm::vec2 canvas_origin, glm::vec2 canvas_size, glm::vec2 points,
+                              glm::vec2 pixels);
+
+}  // namespace loopline
