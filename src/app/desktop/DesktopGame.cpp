@@ -16,6 +16,7 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
+#include "app/SceneRoles.h"
 #include "app/desktop/WindowScript.h"
 #include "app/render/Letterbox.h"
 #include "app/render/ModelFile.h"
@@ -90,28 +91,6 @@ FrameCpu CpuNow() {
 double SecondsNow() {
     return static_cast<double>(SDL_GetPerformanceCounter()) /
            static_cast<double>(SDL_GetPerformanceFrequency());
-}
-
-/// The first component of this type in scene order, depth first.
-template <class T>
-T* FindFirst(const World& world) {
-    std::vector<SceneObject*> pending;
-    for (auto it = world.roots().rbegin(); it != world.roots().rend(); ++it)
-        pending.push_back(it->get());
-    while (!pending.empty()) {
-        SceneObject* object = pending.back();
-        pending.pop_back();
-        if (auto* found = object->GetComponent<T>()) return found;
-        for (std::size_t i = object->child_count(); i > 0; --i)
-            pending.push_back(object->child(i - 1));
-    }
-    return nullptr;
-}
-
-Camera* FindCamera(const World& world) {
-    if (SceneObject* main = world.Find("Main Camera"))
-        if (auto* camera = main->GetComponent<Camera>()) return camera;
-    return FindFirst<Camera>(world);
 }
 
 }  // namespace
@@ -320,10 +299,10 @@ void DesktopGame::WireServices() {
 }
 
 void DesktopGame::FindSceneRoles() {
-    camera_ = scene_->camera != nullptr ? scene_->camera : FindCamera(*world_);
-    player_ = scene_->train.player != nullptr ? scene_->train.player
-                                              : FindFirst<PlayerController>(*world_);
-    game_ = FindFirst<GameController>(*world_);
+    const SceneRoles roles = loopline::FindSceneRoles(*world_, *scene_);
+    camera_ = roles.camera;
+    player_ = roles.player;
+    game_ = roles.game;
 }
 
 void DesktopGame::HandleEvent(const SDL_Event& event) {

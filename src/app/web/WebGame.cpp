@@ -12,6 +12,7 @@
 #include <emscripten/html5.h>
 #include <imgui.h>
 
+#include "app/SceneRoles.h"
 #include "app/StateDump.h"
 #include "app/render/Letterbox.h"
 #include "app/web/BrowserPreferenceStore.h"
@@ -112,28 +113,6 @@ constexpr float kFontPixels = 48.0f;
 /// The screens' font, packed with the scene into the page's files.
 constexpr const char* kFontPath = "/fonts/screen.ttf";
 
-/// The first component of this type in scene order, depth first.
-template <class T>
-T* FindFirst(const World& world) {
-    std::vector<SceneObject*> pending;
-    for (auto it = world.roots().rbegin(); it != world.roots().rend(); ++it)
-        pending.push_back(it->get());
-    while (!pending.empty()) {
-        SceneObject* object = pending.back();
-        pending.pop_back();
-        if (auto* found = object->GetComponent<T>()) return found;
-        for (std::size_t i = object->child_count(); i > 0; --i)
-            pending.push_back(object->child(i - 1));
-    }
-    return nullptr;
-}
-
-Camera* FindCamera(const World& world) {
-    if (SceneObject* main = world.Find("Main Camera"))
-        if (auto* camera = main->GetComponent<Camera>()) return camera;
-    return FindFirst<Camera>(world);
-}
-
 std::unique_ptr<ImFontAtlas> BuildFontAtlas() {
     auto atlas = std::make_unique<ImFontAtlas>();
     ImFontConfig config;
@@ -198,10 +177,10 @@ void WebGame::WireServices() {
 }
 
 void WebGame::FindSceneRoles() {
-    camera_ = scene_->camera != nullptr ? scene_->camera : FindCamera(*world_);
-    player_ = scene_->train.player != nullptr ? scene_->train.player
-                                              : FindFirst<PlayerController>(*world_);
-    game_ = FindFirst<GameController>(*world_);
+    const SceneRoles roles = loopline::FindSceneRoles(*world_, *scene_);
+    camera_ = roles.camera;
+    player_ = roles.player;
+    game_ = roles.game;
 }
 
 void WebGame::StartUi() {
