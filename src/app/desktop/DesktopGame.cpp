@@ -47,13 +47,6 @@ void AddSceneModels(SceneRenderer& renderer, const std::map<std::string, std::st
     }
 }
 
-constexpr double kStepSeconds = 0.02;
-/// A slow frame catches up by at most this many steps; the rest of the lag is dropped, so a
-/// player never sees the world jump.
-constexpr int kMaxStepsPerFrame = 5;
-/// A script keeps to the clock on a busy machine instead: its waits are world time, and a test
-/// should take as long as its script says.
-constexpr int kMaxScriptStepsPerFrame = 25;
 /// Without vsync (a virtual display) the loop still waits for the next 60 Hz slot.
 constexpr double kFrameSeconds = 1.0 / 60.0;
 /// Frames per second of world time that LOOPLINE_RECORD saves.
@@ -117,7 +110,8 @@ int DesktopGame::Run() {
         // A script that has ended still gets this frame presented, with the world held where
         // the script left it: a script of one `wait 0` shows one frame, and the window's start
         // can be timed by it.
-        if (script_ && !script_->Update(*world_, *scene_, ComingSteps(elapsed))) {
+        if (script_ && !script_->Update(*world_, *scene_,
+                                        frame_clock_.ComingSteps(elapsed, script_ != nullptr))) {
             exit_code_ = script_->exit_code();
             running_ = false;
         }
@@ -389,7 +383,7 @@ void DesktopGame::SetPaused(bool paused) {
     paused_ = paused;
     world_->Pause(paused);
     // Time spent away is not played back when the window returns.
-    step_backlog_ = 0.0;
+    frame_clock_.Forget();
 }
 
 void DesktopGame::FingerDown(glm::vec2 window_point) {
@@ -415,31 +409,8 @@ void DesktopGame::FingerUp(glm::vec2 window_point) {
 }
 
 void DesktopGame::AdvanceWorld(double real_seconds, int step_limit) {
-    step_backlog_ += std::max(real_seconds, 0.0);
-    const int most = MaxStepsPerFrame();
-    // The steps held back stay in the backlog, so the world still keeps to the clock.
-    const int max_steps = step_limit > 0 ? std::min(step_limit, most) : most;
-    int steps = 0;
-    while (step_backlog_ >= kStepSeconds && steps < max_steps) {
-        world_->Step();
-        step_backlog_ -= kStepSeconds;
-        ++steps;
-    }
-    // A machine too slow to keep up drops the time it cannot play, rather than falling further
-    // behind every frame.
-    if (steps == most) step_backlog_ = std::min(step_backlog_, kStepSeconds);
-    world_->Frame();
+    frame_clock_.Advance(*world_, real_seconds, script_ != nullptr, step_limit);
     UpdateSound();
-}
-
-int DesktopGame::ComingSteps(double real_seconds) const {
-    const int max_steps = MaxStepsPerFrame();
-    const double backlog = step_backlog_ + std::max(real_seconds, 0.0);
-    return std::min(static_cast<int>(backlog / kStepSeconds), max_steps);
-}
-
-int DesktopGame::MaxStepsPerFrame() const {
-    return script_ ? kMaxScriptStepsPerFrame : kMaxStepsPerFrame;
 }
 
 CanvasPlacement DesktopGame::Canvas() const {

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include "app/FrameClock.h"
 #include "app/desktop/ControllerRumble.h"
 #include "app/desktop/DesktopApp.h"
 #include "app/desktop/FareFlights.h"
@@ -61,10 +62,6 @@ class DesktopGame {
     void FingerMove(glm::vec2 window_point);
     void FingerUp(glm::vec2 window_point);
     void SetPaused(bool paused);
-    /// How many physics steps the next AdvanceWorld(real_seconds) will run.
-    int ComingSteps(double real_seconds) const;
-    /// The most physics steps one frame runs: more while a script plays, so it keeps to the clock.
-    int MaxStepsPerFrame() const;
     /// Runs the steps that are due, at most `step_limit` of them when it is above 0, and a frame.
     void AdvanceWorld(double real_seconds, int step_limit);
     void RenderFrame();
@@ -101,7 +98,7 @@ class DesktopGame {
     GameController* game_ = nullptr;
     PlayerController* player_ = nullptr;
 
-    double step_backlog_ = 0.0;  ///< real seconds not yet turned into physics steps
+    FrameClock frame_clock_;
     bool running_ = true;
     bool paused_ = false;
     int exit_code_ = 0;

@@ -101,13 +101,6 @@ namespace loopline {
 
 namespace {
 
-/// While a script plays, a slow frame catches up by more steps: its waits are world time, and
-/// a test should take as long as its script says.
-constexpr int kMaxScriptStepsPerFrame = 25;
-
-constexpr double kStepSeconds = 0.02;
-/// A slow frame catches up by at most this many steps; the rest of the lag is dropped.
-constexpr int kMaxStepsPerFrame = 5;
 /// Rasterised large once; screens scale it down, which stays crisp at high pixel ratios.
 constexpr float kFontPixels = 48.0f;
 /// The screens' font, packed with the scene into the page's files.
@@ -308,7 +301,7 @@ void WebGame::SetPaused(bool paused) {
     paused_ = paused;
     // The pause notice saves the progress: a hidden page may be closed without another word.
     world_->Pause(paused);
-    step_backlog_ = 0.0;
+    frame_clock_.Forget();
 }
 
 void WebGame::Frame() {
@@ -316,12 +309,15 @@ void WebGame::Frame() {
     const double elapsed = (now - last_frame_ms_) / 1000.0;
     last_frame_ms_ = now;
     canvas_.FollowPageSize();
-    if (script_ && !script_->Update(*world_, *scene_, ComingSteps(elapsed))) {
+    if (script_ &&
+        !script_->Update(*world_, *scene_, frame_clock_.ComingSteps(elapsed, script_ != nullptr))) {
         const std::string failure = script_->failure();
         script_.reset();
         loopline_script_ended(failure.c_str());
     }
-    if (!paused_) AdvanceWorld(elapsed, script_ ? script_->TakeStepLimit() : 0);
+    if (!paused_)
+        frame_clock_.Advance(*world_, elapsed, script_ != nullptr,
+                             script_ ? script_->TakeStepLimit() : 0);
     RenderFrame();
     if (!first_frame_drawn_) {
         // The browser presents what this callback drew when it returns; the start-up
@@ -329,31 +325,6 @@ void WebGame::Frame() {
         first_frame_drawn_ = true;
         EM_ASM(performance.mark("loopline-first-frame"));
     }
-}
-
-void WebGame::AdvanceWorld(double real_seconds, int step_limit) {
-    step_backlog_ += std::max(real_seconds, 0.0);
-    const int most = MaxStepsPerFrame();
-    // The steps held back stay in the backlog, so the world still keeps to the clock.
-    const int max_steps = step_limit > 0 ? std::min(step_limit, most) : most;
-    int steps = 0;
-    while (step_backlog_ >= kStepSeconds && steps < max_steps) {
-        world_->Step();
-        step_backlog_ -= kStepSeconds;
-        ++steps;
-    }
-    // A machine too slow to keep up drops the time it cannot play.
-    if (steps == most) step_backlog_ = std::min(step_backlog_, kStepSeconds);
-    world_->Frame();
-}
-
-int WebGame::ComingSteps(double real_seconds) const {
-    const double backlog = step_backlog_ + std::max(real_seconds, 0.0);
-    return std::min(static_cast<int>(backlog / kStepSeconds), MaxStepsPerFrame());
-}
-
-int WebGame::MaxStepsPerFrame() const {
-    return script_ ? kMaxScriptStepsPerFrame : kMaxStepsPerFrame;
 }
 
 CanvasPlacement WebGame::Canvas() const {

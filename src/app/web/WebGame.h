@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include "app/FrameClock.h"
 #include "app/desktop/UiPainter.h"
 #include "app/render/OverlayItem.h"
 #include "app/render/SceneRenderer.h"
@@ -70,11 +71,6 @@ class WebGame {
     void PointerUp(glm::vec2 point);
     void PageHidden(bool hidden);
     void SetPaused(bool paused);
-    void AdvanceWorld(double real_seconds, int step_limit);
-    /// How many physics steps the next AdvanceWorld(real_seconds) will run.
-    int ComingSteps(double real_seconds) const;
-    /// The most physics steps one frame runs: more while a script plays, so it keeps to the clock.
-    int MaxStepsPerFrame() const;
     void FeedUiPointer();
     void RenderFrame();
     void DrawView();
@@ -98,7 +94,7 @@ class WebGame {
     glm::vec2 ui_pointer_{-1.0f};
     bool ui_down_ = false;
     double last_frame_ms_ = 0.0;
-    double step_backlog_ = 0.0;  ///< real seconds not yet turned into physics steps
+    FrameClock frame_clock_;
     bool paused_ = false;
     bool renderer_failed_ = false;
     bool first_frame_drawn_ = false;
