@@ -26,11 +26,12 @@ int FrameClock::ComingSteps(double real_seconds, bool scripted) const {
     return std::min(static_cast<int>(backlog / kStepSeconds), MaxStepsPerFrame(scripted));
 }
 
-void FrameClock::Advance(World& world, double real_seconds, bool scripted, int step_limit) {
+void FrameClock::Advance(World& world, double real_seconds, bool scripted,
+                         std::optional<int> step_limit) {
     backlog_ += std::max(real_seconds, 0.0);
     const int most = MaxStepsPerFrame(scripted);
     // The steps held back stay in the backlog, so the world still keeps to the clock.
-    const int max_steps = step_limit > 0 ? std::min(step_limit, most) : most;
+    const int max_steps = step_limit ? std::clamp(*step_limit, 0, most) : most;
     int steps = 0;
     while (backlog_ >= kStepSeconds && steps < max_steps) {
         world.Step();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 namespace loopline {
 
 class World;
@@ -11,8 +13,8 @@ class FrameClock {
   public:
     /// How many physics steps the next Advance() with these seconds runs.
     int ComingSteps(double real_seconds, bool scripted) const;
-    /// Runs the steps that are due, at most `step_limit` of them when it is above 0, then a frame.
-    void Advance(World& world, double real_seconds, bool scripted, int step_limit);
+    /// Runs the steps that are due, at most `step_limit` of them when there is one, then a frame.
+    void Advance(World& world, double real_seconds, bool scripted, std::optional<int> step_limit);
     /// Time spent away (paused, hidden) is not played back.
     void Forget() { backlog_ = 0.0; }
 

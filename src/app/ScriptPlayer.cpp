@@ -67,7 +67,7 @@ void ScriptPlayer::Drive(std::string what, std::function<bool(float)> goal) {
 }
 
 bool ScriptPlayer::Update(int coming_steps) {
-    step_limit_ = 0;
+    step_limit_.reset();
     const int steps = std::max(coming_steps, 0);
     for (;;) {
         if (activity_ != Activity::kNone && !Continue(steps)) return failure_.empty();
@@ -75,16 +75,16 @@ bool ScriptPlayer::Update(int coming_steps) {
         const ScriptCommand& command = commands_[next_++];
         line_ = command.line;
         // A command that needs time ends this frame's turn: the world runs before it goes on.
-        if (!Start(command)) return failure_.empty();
+        if (!Start(command, steps)) return failure_.empty();
     }
 }
 
-bool ScriptPlayer::Start(const ScriptCommand& command) {
+bool ScriptPlayer::Start(const ScriptCommand& command, int steps) {
     switch (command.kind) {
         case Kind::kWait:
             wait_until_ = world_.clock().now() + SecondsToMicros(command.seconds);
             activity_ = Activity::kWait;
-            return WaitOver();
+            return WaitOver(steps);
         case Kind::kPress:
             Press(command.point.value_or(kViewCentre));
             return true;
@@ -95,7 +95,7 @@ bool ScriptPlayer::Start(const ScriptCommand& command) {
             Press(kViewCentre);
             wait_until_ = world_.clock().now() + SecondsToMicros(command.seconds);
             activity_ = Activity::kHold;
-            return WaitOver();
+            return WaitOver(steps);
         case Kind::kTap:
             return StartTap(command.argument);
         case Kind::kClick:
@@ -121,6 +121,7 @@ bool ScriptPlayer::Start(const ScriptCommand& command) {
             if (!extension_) return Fail(command.extension + ": not known here");
             if (std::string error = extension_(command); !error.empty())
                 return Fail(command.extension + " " + command.argument + ": " + error);
+            step_limit_ = 0;
             activity_ = Activity::kOneFrame;
             return false;
         }
@@ -134,7 +135,7 @@ bool ScriptPlayer::Continue(int coming_steps) {
             return true;
         case Activity::kWait:
         case Activity::kHold:
-            return WaitOver();
+            return WaitOver(coming_steps);
         case Activity::kTapPress:
             // The press had a frame of its own; the finger lifts in the next one.
             Release();
@@ -149,8 +150,15 @@ bool ScriptPlayer::Continue(int coming_steps) {
     return true;
 }
 
-bool ScriptPlayer::WaitOver() {
-    if (world_.clock().now() < wait_until_) return false;
+bool ScriptPlayer::WaitOver(int coming_steps) {
+    const Micros left = wait_until_ - world_.clock().now();
+    if (left > 0) {
+        // A busy frame ends on the step that ends the wait, so what comes next (a capture, a
+        // release) sees the world at the time the script named, however the frames fell.
+        const int needed = static_cast<int>((left + kFixedStep - 1) / kFixedStep);
+        if (needed < coming_steps) step_limit_ = needed;
+        return false;
+    }
     if (activity_ == Activity::kHold) Release();
     activity_ = Activity::kNone;
     return true;

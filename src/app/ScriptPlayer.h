@@ -41,8 +41,9 @@ class ScriptPlayer {
     /// failed (see failure()).
     bool Update(int coming_steps);
     /// How many steps the world may run in this frame, once: a drive that lets go of the
-    /// throttle needs the frame to end after the step it planned for. 0 for no limit.
-    int TakeStepLimit() { return std::exchange(step_limit_, 0); }
+    /// throttle needs the frame to end after the step it planned for, a wait on the step that
+    /// ends it, and a front end's command (a capture) sees the world stand. None for no limit.
+    std::optional<int> TakeStepLimit() { return std::exchange(step_limit_, std::nullopt); }
     /// Why the command failed, empty while none did; and its line in the script.
     const std::string& failure() const { return failure_; }
     int failed_line() const { return failed_line_; }
@@ -75,8 +76,8 @@ class ScriptPlayer {
         std::uint64_t step = 0;
     };
 
-    /// Begins a command; true when it is done already.
-    bool Start(const ScriptCommand& command);
+    /// Begins a command in a frame that brings `steps`; true when it is done already.
+    bool Start(const ScriptCommand& command, int steps);
     /// Carries the running command on by a frame; true when it is done.
     bool Continue(int coming_steps);
     bool StartTap(const std::string& name);
@@ -88,7 +89,8 @@ class ScriptPlayer {
     void CountTravel();
     /// Notes the speed model's state for the steps to come.
     void NoteSpeed();
-    bool WaitOver();
+    /// Whether the wait is over; if not, limits this frame to the steps it still needs.
+    bool WaitOver(int coming_steps);
     bool Standing() const;
     float LocomotiveDistance() const;
     SceneObject* FindObject(const std::string& command, const std::string& name);
@@ -106,7 +108,7 @@ class ScriptPlayer {
     Activity activity_ = Activity::kNone;
     Micros wait_until_ = 0;
     DriveState drive_;
-    int step_limit_ = 0;
+    std::optional<int> step_limit_;
     std::string failure_;
     int failed_line_ = 0;
 };

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,8 +119,8 @@ class HeadlessWorld {
     }
 
     /// Runs a frame as the window does: at most the step limit of its steps, then the frame.
-    void RunFrame(int coming, int limit) {
-        const int steps = limit > 0 ? std::min(limit, coming) : coming;
+    void RunFrame(int coming, std::optional<int> limit) {
+        const int steps = limit ? std::min(*limit, coming) : coming;
         for (int i = 0; i < steps; ++i)
             world_->Step();
         world_->Frame();
@@ -277,6 +278,27 @@ TEST(ScriptPlayer, HoldPressesTheCentreBothWays) {
         EXPECT_EQ(world.world().input().pointer_position(), glm::vec2(540.0f, 960.0f));
         EXPECT_FALSE(world.Standing());
     }
+}
+
+// A capture after a wait shows the world at the time the script named, however busy the frames:
+// the frame that would run past the wait's end stops on its step.
+TEST(ScriptPlayer, WaitsAndHoldsEndOnTheirStepInBusyFrames) {
+    HeadlessWorld world;
+    std::vector<Micros> noted;
+    const std::string_view note[] = {"note"};
+    ScriptPlayer player(world.world(), world.scene(), [&](const ScriptCommand&) {
+        noted.push_back(world.world().clock().now());
+        return std::string();
+    });
+    const ParsedScript parsed = ParseScript(
+        "wait 0.3\nnote a\nwait 0.08\nnote b\nhold 0.5\nnote c\nwait 0.01\nnote d\n", note);
+    ASSERT_EQ(parsed.error, "");
+    player.Play(parsed.commands);
+    for (int frame = 0; frame < 200 && player.Update(25); ++frame)
+        world.RunFrame(25, player.TakeStepLimit());
+    EXPECT_EQ(player.failure(), "");
+    EXPECT_EQ(noted, (std::vector<Micros>{300000, 380000, 880000, 900000}));
+    EXPECT_FALSE(world.world().input().pointer_held());
 }
 
 // The window's own front end (`WindowScript`) under busy frames: a whole lap to the shop, across

@@ -115,7 +115,8 @@ int DesktopGame::Run() {
             exit_code_ = script_->exit_code();
             running_ = false;
         }
-        if (running_ && !paused_) AdvanceWorld(elapsed, script_ ? script_->TakeStepLimit() : 0);
+        if (running_ && !paused_)
+            AdvanceWorld(elapsed, script_ ? script_->TakeStepLimit() : std::nullopt);
         RenderFrame();
         if (script_) {
             const std::string shot = script_->TakeCaptureRequest();
@@ -408,7 +409,7 @@ void DesktopGame::FingerUp(glm::vec2 window_point) {
     world_->input().PointerRelease(Canvas().ToReference(window_point));
 }
 
-void DesktopGame::AdvanceWorld(double real_seconds, int step_limit) {
+void DesktopGame::AdvanceWorld(double real_seconds, std::optional<int> step_limit) {
     frame_clock_.Advance(*world_, real_seconds, script_ != nullptr, step_limit);
     UpdateSound();
 }

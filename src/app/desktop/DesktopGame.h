@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,8 +63,8 @@ class DesktopGame {
     void FingerMove(glm::vec2 window_point);
     void FingerUp(glm::vec2 window_point);
     void SetPaused(bool paused);
-    /// Runs the steps that are due, at most `step_limit` of them when it is above 0, and a frame.
-    void AdvanceWorld(double real_seconds, int step_limit);
+    /// Runs the steps that are due, at most `step_limit` of them when there is one, and a frame.
+    void AdvanceWorld(double real_seconds, std::optional<int> step_limit);
     void RenderFrame();
     /// A small notice in a corner while this run's progress may not outlive it.
     void PaintUnsavedNotice(const CanvasPlacement& canvas);

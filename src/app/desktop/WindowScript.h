@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,8 @@ class WindowScript {
     bool Update(World& world, const LoadedScene& scene, int coming_steps);
     /// 0 when every command ran, 1 when one failed (the reason is on stderr).
     int exit_code() const { return exit_code_; }
-    /// How many steps the world may run in this frame, once; 0 for no limit.
-    int TakeStepLimit() { return player_ ? player_->TakeStepLimit() : 0; }
+    /// How many steps the world may run in this frame, once; none for no limit.
+    std::optional<int> TakeStepLimit() { return player_ ? player_->TakeStepLimit() : std::nullopt; }
     /// The file a `capture` asked for in this frame, once; empty when none.
     std::string TakeCaptureRequest();
 

@@ -317,7 +317,7 @@ void WebGame::Frame() {
     }
     if (!paused_)
         frame_clock_.Advance(*world_, elapsed, script_ != nullptr,
-                             script_ ? script_->TakeStepLimit() : 0);
+                             script_ ? script_->TakeStepLimit() : std::nullopt);
     RenderFrame();
     if (!first_frame_drawn_) {
         // The browser presents what this callback drew when it returns; the start-up

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,8 @@ class WebScript {
     /// Runs the commands that are due; false once the script has ended (see failure()). Called
     /// once per frame, before the world runs `coming_steps` steps.
     bool Update(World& world, const LoadedScene& scene, int coming_steps);
-    /// How many steps the world may run in this frame, once; 0 for no limit.
-    int TakeStepLimit() { return player_ ? player_->TakeStepLimit() : 0; }
+    /// How many steps the world may run in this frame, once; none for no limit.
+    std::optional<int> TakeStepLimit() { return player_ ? player_->TakeStepLimit() : std::nullopt; }
     /// "line N: reason" for the command that failed; empty when every command ran.
     const std::string& failure() const { return failure_; }
 
