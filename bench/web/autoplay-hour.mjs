@@ -2,7 +2,8 @@
 // WebAssembly in a page of headless Chromium (bench/web/autoplay_hour.cpp, the same hour of the
 // same code), each as simulated seconds per wall-clock second. Builds both first.
 // Usage: node bench/web/autoplay-hour.mjs [hours], after scripts/web --build-only; the page
-// times `hours` hours (default 3, as the native benchmark does), each from a first start.
+// times `hours` hours (default 3, as the native benchmark does), each from a first start. Exits
+// 1 when the page misses 1,000 times real time or its hour ends otherwise than the native one.
 import { execFileSync } from "node:child_process";
 import { existsSync } from "node:fs";
 import path from "node:path";
@@ -83,3 +84,7 @@ console.log(`WebAssembly in headless Chromium: ${whole(webRatio)} simulated s pe
             ` money after the hour ${last.money.toFixed(0)}`);
 console.log(`page / native ${(webRatio / nativeFigure.ratio).toFixed(2)};` +
             ` page ${webRatio >= limit ? "meets" : "misses"} the limit of ${whole(limit)}x real time`);
+// Another end means another hour was played, and the two figures time different work.
+const samePlay = hoursPlayed.every((hour) => Math.abs(hour.money - nativeFigure.money) < 0.5);
+if (!samePlay) console.log("the page's hour ended with other money than the native one");
+process.exitCode = webRatio >= limit && samePlay ? 0 : 1;
