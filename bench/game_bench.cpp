@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "AutoplayHour.h"
 #include "app/Autoplay.h"
 #include "app/Simulator.h"
 #include "platform/CollisionWorld.h"
@@ -66,16 +67,6 @@ std::string TenfoldScenePath() {
     const auto path = folder / "loopline_tenfold.json";
     std::ofstream(path) << scene.dump();
     return path.string();
-}
-
-std::unique_ptr<Simulator> StartScene(const std::string& path) {
-    SimulatorOptions options;
-    options.scene_path = path;
-    options.seed = 11;
-    std::string error;
-    auto sim = Simulator::Create(options, error);
-    if (!sim) throw std::runtime_error(error);
-    return sim;
 }
 
 /// Times every physics step the simulator runs, and records where the kinematic colliders
@@ -206,20 +197,19 @@ BENCHMARK(BM_MainSceneStepVsBareCollision)
     ->Iterations(100);
 
 void BM_AutoplayHour(benchmark::State& state) {
-    constexpr double kHour = 3600.0;
     double wall = 0.0;
     long runs = 0;
+    AutoplayHourRun run;
     for (auto _ : state) {
-        auto sim = StartScene(MainScenePath());
-        Autoplay autoplay(*sim);
-        const auto t0 = Clock::now();
-        autoplay.Play(kHour);
-        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-        state.SetIterationTime(seconds);
-        wall += seconds;
+        run = PlayAutoplayHour(MainScenePath());
+        state.SetIterationTime(run.wall_seconds);
+        wall += run.wall_seconds;
         ++runs;
     }
-    state.counters["sim_seconds_per_wall_second"] = kHour * static_cast<double>(runs) / wall;
+    state.counters["sim_seconds_per_wall_second"] =
+        kAutoplayHour * static_cast<double>(runs) / wall;
+    // What the hour earned, so the page's run of the same hour can be seen to play the same.
+    state.counters["money_after_hour"] = run.end.money;
 }
 BENCHMARK(BM_AutoplayHour)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -9,8 +9,10 @@
 #include "platform/Collider.h"
 #include "platform/DataFolderLock.h"
 #include "platform/SceneObject.h"
-#include "platform/SqlitePreferenceStore.h"
 #include "platform/World.h"
+#if LOOPLINE_HAS_SQLITE
+#include "platform/SqlitePreferenceStore.h"
+#endif
 
 namespace loopline {
 namespace {
@@ -38,6 +40,11 @@ std::unique_ptr<Simulator> Simulator::Create(const SimulatorOptions& options, st
     WorldOptions world_options;
     world_options.seed = options.seed;
     if (!options.data_dir.empty()) {
+#if !LOOPLINE_HAS_SQLITE
+        // The browser keeps its saves in its own storage; its runs play on the memory store.
+        return fail(SimulatorFailure::kDataFolder,
+                    options.data_dir + ": this build keeps no data folders");
+#else
         std::error_code ignored;
         std::filesystem::create_directories(options.data_dir, ignored);
         if (!std::filesystem::is_directory(options.data_dir))
@@ -48,6 +55,7 @@ std::unique_ptr<Simulator> Simulator::Create(const SimulatorOptions& options, st
         if (!sim->folder_lock_) return fail(SimulatorFailure::kDataFolder, lock_error);
         world_options.store = SqlitePreferenceStore::Open(options.data_dir + "/prefs.sqlite3");
         world_options.data_folder = options.data_dir;
+#endif
     }
     if (options.wrap_store) {
         if (!world_options.store) world_options.store = std::make_unique<MemoryPreferenceStore>();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -71,6 +73,30 @@ TEST(RandomTest, FloatRangeIncludesBothEnds) {
     }
     EXPECT_EQ(random.Range(3.0f, 3.0f), 3.0f);
 }
+
+#if defined(__GLIBCXX__)
+// The draws are the game's own, so a seed replays the same run with the browser build's libc++;
+// they are the ones libstdc++'s distributions gave before, so the desktop's runs did not change.
+TEST(RandomTest, DrawsAsLibstdcxxDistributionsOfTheSameEngine) {
+    std::mt19937_64 engine(11);
+    Random random(11);
+    const std::pair<int, int> ranges[] = {{0, 2},       {0, 3},       {-3, 7},
+                                          {0, 1000},    {1, 1 << 20}, {INT_MIN, INT_MAX},
+                                          {INT_MIN, 0}, {-1, INT_MAX}};
+    for (const auto& [lo, hi] : ranges) {
+        SCOPED_TRACE(testing::Message() << "[" << lo << ", " << hi << ")");
+        std::uniform_int_distribution<int> dist(lo, hi - 1);
+        for (int i = 0; i < 2000; ++i)
+            ASSERT_EQ(random.Range(lo, hi), dist(engine));
+    }
+    constexpr std::uint64_t kSteps = 1u << 24;
+    std::uniform_int_distribution<std::uint64_t> grid(0, kSteps);
+    for (int i = 0; i < 2000; ++i) {
+        const double t = static_cast<double>(grid(engine)) / static_cast<double>(kSteps);
+        ASSERT_EQ(random.Range(-2.0f, 5.0f), static_cast<float>(-2.0 + 7.0 * t));
+    }
+}
+#endif
 
 TEST(RandomTest, SameSeedGivesTheSameSequence) {
     const auto draw = [](Random& random) {
