@@ -82,7 +82,16 @@ class SceneRenderer {
     };
     /// One moving part of a model: its batch, where it rests in the model, how it moves.
     struct ModelPart {
-        enum class Role { kWheel, kRedLight, kGreenLight, kBarrier, kPlate };
+        enum class Role {
+            kWheel,
+            kRedLight,
+            kGreenLight,
+            kBarrier,
+            kPlate,
+            kBallast,
+            kSleeper,
+            kRail
+        };
         std::size_t batch = 0;
         glm::mat4 rest{1.0f};
         Role role = Role::kWheel;
@@ -104,11 +113,16 @@ class SceneRenderer {
         std::uint64_t last_frame = 0;  ///< the last gathered frame that showed it
         float lit_at = 0.0f;           ///< world seconds when it came on
     };
+    /// An instance of the track's look and the batch that draws it.
+    struct TrackInstance {
+        std::size_t batch;
+        Instance instance;
+    };
     struct TrackLook {
         std::size_t sample_count = 0;
         float length = 0.0f;
-        std::vector<Instance> casters;    ///< rails and sleepers, built once per path
-        std::vector<Instance> receivers;  ///< the ballast bed
+        std::vector<TrackInstance> casters;    ///< rails and sleepers, built once per path
+        std::vector<TrackInstance> receivers;  ///< the ballast bed
     };
 
     bool BuildBatch(Batch& batch, const MeshData& mesh);
@@ -130,7 +144,7 @@ class SceneRenderer {
     void DrawScenePass(const Camera& camera, const glm::mat4& view_projection);
     void DrawSky(const Camera& camera, const glm::mat4& view_projection);
     void UploadAndDraw(Batch& batch, const std::vector<Instance>& instances);
-    static void BuildTrackLook(const TrackPath& path, TrackLook& look);
+    void BuildTrackLook(const TrackPath& path, TrackLook& look) const;
 
     ShaderProgram scene_program_;
     ShaderProgram shadow_program_;
