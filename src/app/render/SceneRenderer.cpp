@@ -10,6 +10,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "app/render/ModelFile.h"
 #include "app/render/ShapeMeshes.h"
 #include "app/render/TrackBed.h"
 #include "junctions/PovorotController.h"
@@ -341,6 +342,17 @@ bool SceneRenderer::AddModel(const std::string& name, const ModelMeshes& meshes)
     if (look.body == kNoBatch && look.tinted == kNoBatch && look.parts.empty()) return false;
     models_[name] = std::move(look);
     return true;
+}
+
+void SceneRenderer::AddModelFiles(const std::map<std::string, std::string>& files) {
+    for (const auto& [name, path] : files) {
+        const ModelFileResult file = ReadModelFile(path);
+        if (!file.model) {
+            std::cerr << "loopline: " << file.error << '\n';
+            continue;
+        }
+        AddModel(name, SplitModel(*file.model));
+    }
 }
 
 std::size_t SceneRenderer::AddBatch(const MeshData& mesh) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -47,6 +48,9 @@ class SceneRenderer {
     /// drawn as its own batch (wheels turn with the distance run, a junction's lamps show its
     /// state and its barrier opens, a price plate shakes and flashes red).
     bool AddModel(const std::string& name, const ModelMeshes& meshes);
+    /// Reads and adds the scene's model files, by the name its shapes use. A file that cannot
+    /// be read gets one line on stderr, and its objects keep their stand-in shapes.
+    void AddModelFiles(const std::map<std::string, std::string>& files);
     /// Draws every mesh once with nothing to show, so the driver compiles its shaders now.
     void WarmUp();
     /// Collects what the scene shows now; call once per frame before drawing.
