@@ -41,7 +41,25 @@ TEST(TrackBed, APlainLoopGetsASleeperEveryStepAllRound) {
     int rails = 0;
     for (const TrackPiece& piece : LayTrack(loop))
         rails += piece.part == TrackPiece::Part::kRail ? 1 : 0;
-    EXPECT_GE(static_cast<float>(rails), 2.0f * 0.99f * loop.length() / 2.5f);
+    EXPECT_GE(static_cast<float>(rails), 0.99f * loop.length() / 2.5f);
+}
+
+// A stretch of rails is one unit long before its placement stretches it, as the track model's
+// pieces are: each ends where the next begins, so the rails run on without a gap.
+TEST(TrackBed, EachStretchOfRailsEndsWhereTheNextBegins) {
+    const TrackPath loop(LongLoop());
+    std::vector<glm::mat4> rails;
+    for (const TrackPiece& piece : LayTrack(loop))
+        if (piece.part == TrackPiece::Part::kRail) rails.push_back(piece.placement);
+    ASSERT_GT(rails.size(), 100u);
+    for (std::size_t i = 0; i < rails.size(); ++i) {
+        const glm::vec3 end(rails[i] * glm::vec4(0.0f, 0.0f, 0.5f, 1.0f));
+        const glm::vec3 next(rails[(i + 1) % rails.size()] * glm::vec4(0.0f, 0.0f, -0.5f, 1.0f));
+        ASSERT_LT(glm::distance(end, next), 0.2f) << "after stretch " << i;
+        // Upright and on the ground: only the length is scaled.
+        EXPECT_NEAR(glm::length(glm::vec3(rails[i][0])), 1.0f, 1e-4f);
+        EXPECT_NEAR(glm::length(glm::vec3(rails[i][1])), 1.0f, 1e-4f);
+    }
 }
 
 TEST(TrackBed, GroundTheMainLineCoversTwiceGetsItsSleepersOnce) {

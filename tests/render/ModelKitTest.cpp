@@ -33,6 +33,7 @@ TEST(ModelKit, EachModelSplitsIntoItsBodyTintAndMovingPartsWithNoTriangleLostOrT
         const char* model;
         std::set<std::string> parts;
         bool tinted;
+        bool body = true;
     };
     const std::vector<Case> cases = {
         {"locomotive", {"Wheel_1", "Wheel_2", "Wheel_3", "Wheel_4"}, false},
@@ -42,12 +43,14 @@ TEST(ModelKit, EachModelSplitsIntoItsBodyTintAndMovingPartsWithNoTriangleLostOrT
         {"purchase_point", {"PricePlate"}, false},
         {"shop", {}, false},
         {"tree_pine", {}, false},
+        // The track is only pieces, laid one by one along the path.
+        {"track", {"Ballast", "Sleeper", "Rail"}, false, false},
     };
     for (const Case& c : cases) {
         const Model model = Read(c.model);
         const ModelMeshes meshes = SplitModel(model);
         EXPECT_EQ(PartNames(meshes), c.parts) << c.model;
-        EXPECT_FALSE(meshes.body.vertices.empty()) << c.model;
+        EXPECT_EQ(meshes.body.vertices.empty(), !c.body) << c.model;
         EXPECT_EQ(meshes.tinted.vertices.empty(), !c.tinted) << c.model;
         std::size_t total = meshes.body.vertices.size() + meshes.tinted.vertices.size();
         for (const ModelPartMesh& part : meshes.parts) {

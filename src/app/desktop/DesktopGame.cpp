@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <thread>
 
 #include <GL/glew.h>
@@ -19,8 +18,6 @@
 #include "app/SceneRoles.h"
 #include "app/desktop/WindowScript.h"
 #include "app/render/Letterbox.h"
-#include "app/render/ModelFile.h"
-#include "app/render/ModelKit.h"
 #include "game/GameController.h"
 #include "platform/Camera.h"
 #include "platform/DataFolderLock.h"
@@ -36,17 +33,6 @@ namespace {
 
 /// Reads the scene's models and uploads them; a model that cannot be read is named on stderr,
 /// and its objects keep their plain shapes.
-void AddSceneModels(SceneRenderer& renderer, const std::map<std::string, std::string>& models) {
-    for (const auto& [name, path] : models) {
-        const ModelFileResult file = ReadModelFile(path);
-        if (!file.model) {
-            std::cerr << "loopline: " << file.error << '\n';
-            continue;
-        }
-        renderer.AddModel(name, SplitModel(*file.model));
-    }
-}
-
 /// Without vsync (a virtual display) the loop still waits for the next 60 Hz slot.
 constexpr double kFrameSeconds = 1.0 / 60.0;
 /// Frames per second of world time that LOOPLINE_RECORD saves.
@@ -249,7 +235,7 @@ bool DesktopGame::EnsureRenderer() {
         exit_code_ = 1;
         return false;
     }
-    if (scene_) AddSceneModels(*renderer, scene_->data.models);
+    if (scene_) renderer->AddModelFiles(scene_->data.models);
     // One draw of nothing compiles the pipeline now rather than in the first frame that shows it.
     renderer->WarmUp();
     renderer_ = std::move(renderer);

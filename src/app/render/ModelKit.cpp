@@ -9,10 +9,11 @@ namespace loopline {
 
 namespace {
 
-// The nodes that the game animates, as assets/make_models.py names them.
-constexpr std::array<std::string_view, 8> kMovingNodes{"Wheel_1", "Wheel_2",   "Wheel_3",
-                                                       "Wheel_4", "Light_Red", "Light_Green",
-                                                       "Barrier", "PricePlate"};
+// The nodes that the game animates, and the track's pieces that are laid along the path one by
+// one, as assets/make_models.py names them.
+constexpr std::array<std::string_view, 11> kMovingNodes{
+    "Wheel_1", "Wheel_2",    "Wheel_3", "Wheel_4", "Light_Red", "Light_Green",
+    "Barrier", "PricePlate", "Ballast", "Sleeper", "Rail"};
 
 void Append(MeshData& mesh, const ModelVertex& v) {
     mesh.vertices.push_back({v.position, v.normal, v.color});

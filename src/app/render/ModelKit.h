@@ -11,8 +11,9 @@ namespace loopline {
 
 struct Model;
 
-/// A part of a model that the renderer moves on its own (a wheel, a junction light, the barrier,
-/// a price plate): its triangles in the node's own space and where the node rests in the model.
+/// A part of a model that the renderer moves or places on its own (a wheel, a junction light,
+/// the barrier, a price plate, a piece of track): its triangles in the node's own space and
+/// where the node rests in the model.
 struct ModelPartMesh {
     std::string node;
     glm::mat4 rest{1.0f};

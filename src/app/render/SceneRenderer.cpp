@@ -10,6 +10,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "app/render/ModelFile.h"
 #include "app/render/ShapeMeshes.h"
 #include "app/render/TrackBed.h"
 #include "junctions/PovorotController.h"
@@ -174,9 +175,25 @@ constexpr int kShadowMapSize = 1024;
 constexpr float kShadowReach = 420.0f;  ///< how far from the camera the ground gets shadows
 constexpr float kCasterHeight = 30.0f;  ///< tallest caster outside the view that can shade it
 
+/// The scene's name for the model whose "Ballast", "Sleeper" and "Rail" lay the track.
+constexpr const char* kTrackModel = "track";
+/// Without the track model, each piece is boxes: where a unit box goes in the piece's
+/// placement (a size of 0 is no box), in the model's measure: gauge 2, rail tops at 0.42.
+struct TrackBox {
+    glm::vec3 centre;
+    glm::vec3 size;
+    glm::vec4 color;
+};
 constexpr glm::vec4 kRailColor{0.62f, 0.60f, 0.60f, 1.0f};
 constexpr glm::vec4 kSleeperColor{0.46f, 0.31f, 0.20f, 1.0f};
 constexpr glm::vec4 kBallastColor{0.66f, 0.58f, 0.50f, 1.0f};
+/// By TrackPiece::Part: the bed, a sleeper, the pair of rails.
+constexpr TrackBox kTrackBoxes[3][2] = {
+    {{{0.0f, 0.08f, 0.0f}, {4.2f, 0.16f, 1.0f}, kBallastColor}, {}},
+    {{{0.0f, 0.22f, 0.0f}, {3.2f, 0.14f, 0.55f}, kSleeperColor}, {}},
+    {{{-1.0f, 0.355f, 0.0f}, {0.16f, 0.13f, 1.0f}, kRailColor},
+     {{1.0f, 0.355f, 0.0f}, {0.16f, 0.13f, 1.0f}, kRailColor}},
+};
 constexpr glm::vec4 kFreeSeatColor{0.28f, 0.26f, 0.30f, 1.0f};
 constexpr glm::vec4 kShortfallRed{1.0f, 0.12f, 0.10f, 1.0f};
 constexpr float kGroundTile = 100.0f;  ///< world units per ground tile
@@ -317,11 +334,25 @@ bool SceneRenderer::AddModel(const std::string& name, const ModelMeshes& meshes)
         if (part.node == "Light_Green") moving.role = ModelPart::Role::kGreenLight;
         if (part.node == "Barrier") moving.role = ModelPart::Role::kBarrier;
         if (part.node == "PricePlate") moving.role = ModelPart::Role::kPlate;
+        if (part.node == "Ballast") moving.role = ModelPart::Role::kBallast;
+        if (part.node == "Sleeper") moving.role = ModelPart::Role::kSleeper;
+        if (part.node == "Rail") moving.role = ModelPart::Role::kRail;
         look.parts.push_back(moving);
     }
     if (look.body == kNoBatch && look.tinted == kNoBatch && look.parts.empty()) return false;
     models_[name] = std::move(look);
     return true;
+}
+
+void SceneRenderer::AddModelFiles(const std::map<std::string, std::string>& files) {
+    for (const auto& [name, path] : files) {
+        const ModelFileResult file = ReadModelFile(path);
+        if (!file.model) {
+            std::cerr << "loopline: " << file.error << '\n';
+            continue;
+        }
+        AddModel(name, SplitModel(*file.model));
+    }
 }
 
 std::size_t SceneRenderer::AddBatch(const MeshData& mesh) {
@@ -595,6 +626,10 @@ void SceneRenderer::AddModelShape(const SceneObject& object, const MeshShape& sh
                     color = glm::mix(color, kShortfallRed, 0.55f + 0.45f * std::cos(t * 30.0f));
                 }
                 break;
+            case ModelPart::Role::kBallast:
+            case ModelPart::Role::kSleeper:
+            case ModelPart::Role::kRail:
+                break;
         }
         add(part.batch, base * part.rest * turn, color, glow);
     }
@@ -628,23 +663,33 @@ float SceneRenderer::LampPop(const SceneObject& object) {
     return 1.0f + 0.7f * std::sin(t * 3.14159265f) * (1.0f - t);
 }
 
-void SceneRenderer::BuildTrackLook(const TrackPath& path, TrackLook& look) {
+void SceneRenderer::BuildTrackLook(const TrackPath& path, TrackLook& look) const {
     look.casters.clear();
     look.receivers.clear();
     look.sample_count = path.samples().size();
     look.length = path.length();
+    // The track model's pieces where the scene names one; plain boxes of the same measure else.
+    const ModelPart* model_parts[3] = {nullptr, nullptr, nullptr};
+    if (const auto it = models_.find(kTrackModel); it != models_.end())
+        for (const ModelPart& part : it->second.parts)
+            if (part.role == ModelPart::Role::kBallast || part.role == ModelPart::Role::kSleeper ||
+                part.role == ModelPart::Role::kRail)
+                model_parts[static_cast<int>(part.role) -
+                            static_cast<int>(ModelPart::Role::kBallast)] = &part;
+    const std::size_t box = static_cast<std::size_t>(MeshShape::Kind::kBox);
     for (const TrackPiece& piece : LayTrack(path)) {
-        switch (piece.part) {
-            case TrackPiece::Part::kBallast:
-                look.receivers.push_back({piece.placement, kBallastColor, 0.0f});
-                break;
-            case TrackPiece::Part::kSleeper:
-                look.casters.push_back({piece.placement, kSleeperColor, 0.0f});
-                break;
-            case TrackPiece::Part::kRail:
-                look.casters.push_back({piece.placement, kRailColor, 0.0f});
-                break;
+        const int index = static_cast<int>(piece.part);
+        auto& target = piece.part == TrackPiece::Part::kBallast ? look.receivers : look.casters;
+        if (const ModelPart* part = model_parts[index]) {
+            target.push_back({part->batch, {piece.placement * part->rest, glm::vec4(1.0f), 0.0f}});
+            continue;
         }
+        for (const TrackBox& shape : kTrackBoxes[index])
+            if (shape.size.x > 0.0f)
+                target.push_back(
+                    {box,
+                     {piece.placement * Placement(shape.centre, glm::quat(1, 0, 0, 0), shape.size),
+                      shape.color, 0.0f}});
     }
 }
 
@@ -653,9 +698,10 @@ void SceneRenderer::AddTrack(const TrackPath& path) {
     // The path is static while the game runs; rebuild only when its points were replaced.
     if (look.sample_count != path.samples().size() || look.length != path.length())
         BuildTrackLook(path, look);
-    Batch& boxes = batches_[static_cast<std::size_t>(MeshShape::Kind::kBox)];
-    boxes.casters.insert(boxes.casters.end(), look.casters.begin(), look.casters.end());
-    boxes.receivers.insert(boxes.receivers.end(), look.receivers.begin(), look.receivers.end());
+    for (const TrackInstance& piece : look.casters)
+        batches_[piece.batch].casters.push_back(piece.instance);
+    for (const TrackInstance& piece : look.receivers)
+        batches_[piece.batch].receivers.push_back(piece.instance);
 }
 
 void SceneRenderer::AddFreeSeats(const VagonController& wagon, const Motion& motion) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -47,6 +48,9 @@ class SceneRenderer {
     /// drawn as its own batch (wheels turn with the distance run, a junction's lamps show its
     /// state and its barrier opens, a price plate shakes and flashes red).
     bool AddModel(const std::string& name, const ModelMeshes& meshes);
+    /// Reads and adds the scene's model files, by the name its shapes use. A file that cannot
+    /// be read gets one line on stderr, and its objects keep their stand-in shapes.
+    void AddModelFiles(const std::map<std::string, std::string>& files);
     /// Draws every mesh once with nothing to show, so the driver compiles its shaders now.
     void WarmUp();
     /// Collects what the scene shows now; call once per frame before drawing.
@@ -82,7 +86,16 @@ class SceneRenderer {
     };
     /// One moving part of a model: its batch, where it rests in the model, how it moves.
     struct ModelPart {
-        enum class Role { kWheel, kRedLight, kGreenLight, kBarrier, kPlate };
+        enum class Role {
+            kWheel,
+            kRedLight,
+            kGreenLight,
+            kBarrier,
+            kPlate,
+            kBallast,
+            kSleeper,
+            kRail
+        };
         std::size_t batch = 0;
         glm::mat4 rest{1.0f};
         Role role = Role::kWheel;
@@ -104,11 +117,16 @@ class SceneRenderer {
         std::uint64_t last_frame = 0;  ///< the last gathered frame that showed it
         float lit_at = 0.0f;           ///< world seconds when it came on
     };
+    /// An instance of the track's look and the batch that draws it.
+    struct TrackInstance {
+        std::size_t batch;
+        Instance instance;
+    };
     struct TrackLook {
         std::size_t sample_count = 0;
         float length = 0.0f;
-        std::vector<Instance> casters;    ///< rails and sleepers, built once per path
-        std::vector<Instance> receivers;  ///< the ballast bed
+        std::vector<TrackInstance> casters;    ///< rails and sleepers, built once per path
+        std::vector<TrackInstance> receivers;  ///< the ballast bed
     };
 
     bool BuildBatch(Batch& batch, const MeshData& mesh);
@@ -130,7 +148,7 @@ class SceneRenderer {
     void DrawScenePass(const Camera& camera, const glm::mat4& view_projection);
     void DrawSky(const Camera& camera, const glm::mat4& view_projection);
     void UploadAndDraw(Batch& batch, const std::vector<Instance>& instances);
-    static void BuildTrackLook(const TrackPath& path, TrackLook& look);
+    void BuildTrackLook(const TrackPath& path, TrackLook& look) const;
 
     ShaderProgram scene_program_;
     ShaderProgram shadow_program_;

@@ -15,15 +15,13 @@ namespace loopline {
 
 namespace {
 
-constexpr float kRailGauge = 1.5f;
-constexpr float kRailPiece = 2.5f;       ///< path units per rail and ballast box
+constexpr float kRailPiece = 2.5f;       ///< path units per stretch of rails and ballast
 constexpr float kSleeperSpacing = 1.6f;  ///< path units between sleepers
-constexpr float kBallastWidth = 3.4f;
-constexpr float kBallastHeight = 0.14f;
-constexpr float kProbe = 0.5f;  ///< path units between the points tested for cover
+constexpr float kProbe = 0.5f;           ///< path units between the points tested for cover
 
-glm::mat4 Placement(glm::vec3 position, glm::quat rotation, glm::vec3 size) {
-    return glm::scale(glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(rotation), size);
+glm::mat4 Placement(glm::vec3 position, glm::quat rotation, float length) {
+    return glm::scale(glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(rotation),
+                      {1.0f, 1.0f, length});
 }
 
 /// Per probe point, whether it lies on ground an earlier stretch of the path already covers.
@@ -78,24 +76,16 @@ std::vector<TrackPiece> LayTrack(const TrackPath& path) {
         const glm::vec3 a = path.PointAtDistance(d);
         const glm::vec3 b = path.PointAtDistance(d + piece);
         const glm::quat rotation = path.RotationAtDistance(d + piece * 0.5f);
-        const glm::vec3 right = rotation * glm::vec3(1.0f, 0.0f, 0.0f);
         const glm::vec3 middle = (a + b) * 0.5f;
-        // A little overlap hides the seams where the rail bends.
+        // A little overlap hides the seams where the rails bend.
         const float span = glm::length(b - a) + 0.05f;
-        for (float side : {-0.5f, 0.5f})
-            pieces.push_back(
-                {TrackPiece::Part::kRail,
-                 Placement(middle + right * (side * kRailGauge) + glm::vec3(0.0f, 0.36f, 0.0f),
-                           rotation, {0.16f, 0.2f, span})});
-        pieces.push_back({TrackPiece::Part::kBallast,
-                          Placement(middle + glm::vec3(0.0f, kBallastHeight * 0.5f, 0.0f), rotation,
-                                    {kBallastWidth, kBallastHeight, span + 0.1f})});
+        pieces.push_back({TrackPiece::Part::kRail, Placement(middle, rotation, span)});
+        pieces.push_back({TrackPiece::Part::kBallast, Placement(middle, rotation, span + 0.1f)});
     }
     for (float d = 0.0f; d < length; d += kSleeperSpacing) {
         if (is_covered(d)) continue;
         pieces.push_back({TrackPiece::Part::kSleeper,
-                          Placement(path.PointAtDistance(d) + glm::vec3(0.0f, 0.2f, 0.0f),
-                                    path.RotationAtDistance(d), {2.5f, 0.14f, 0.5f})});
+                          Placement(path.PointAtDistance(d), path.RotationAtDistance(d), 1.0f)});
     }
     return pieces;
 }

@@ -345,6 +345,7 @@ bool WebGame::EnsureRenderer() {
         renderer_failed_ = true;
         return false;
     }
+    if (scene_) renderer->AddModelFiles(scene_->data.models);
     renderer->WarmUp();
     renderer_ = std::move(renderer);
     return true;
