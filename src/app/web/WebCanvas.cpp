@@ -13,6 +13,8 @@ WebCanvas::~WebCanvas() {
 }
 
 bool WebCanvas::Open() {
+    // Sized first, so the browser allocates the multisampled buffer once, at its real size.
+    FollowPageSize();
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.majorVersion = 2;
@@ -30,7 +32,6 @@ bool WebCanvas::Open() {
     }
     context_ = static_cast<int>(context);
     emscripten_webgl_make_context_current(context);
-    FollowPageSize();
     return true;
 }
 

@@ -27,9 +27,10 @@ target_link_libraries(loopline_web_imgui INTERFACE ${LOOPLINE_WEB_PREFIX}/lib/li
 set(LOOPLINE_TINYGLTF_INCLUDE ${web_include} CACHE PATH "tiny_gltf.h")
 
 # The game reports a refused scene or script through exceptions; Emscripten turns them off unless
-# asked.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# asked. WebAssembly's own exceptions, not the JavaScript emulation: no JavaScript trampoline
+# around every call that may throw, so the game runs faster and its wasm is smaller.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 # Its clang 14 has coroutines only through std::experimental (platform/Coroutine.h picks it) and
 # warns at every coroutine that this will change in the next version.
 add_compile_options(-Wno-deprecated-experimental-coroutine)

@@ -132,6 +132,9 @@ WebGame::WebGame(std::string scene_path) : scene_path_(std::move(scene_path)) {}
 
 bool WebGame::Start() {
     if (!canvas_.Open()) return false;
+    // The screens' shaders and font texture go to the GPU first: the browser compiles them while
+    // the world is built, instead of the first frame waiting for them.
+    StartUi();
     if (!BuildWorld()) return false;
     WireServices();
     FindSceneRoles();
@@ -139,7 +142,6 @@ bool WebGame::Start() {
         std::cerr << "loopline: the scene " << scene_path_ << " has no camera\n";
         return false;
     }
-    StartUi();
     ListenToPage();
     loopline_expose(this);
     last_frame_ms_ = emscripten_get_now();
@@ -190,6 +192,7 @@ void WebGame::StartUi() {
     ImFont* font = atlas_->Fonts.empty() ? nullptr : atlas_->Fonts[0];
     io.FontDefault = font;
     ImGui_ImplOpenGL3_Init("#version 300 es");
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
     painter_ = std::make_unique<UiPainter>(font);
 }
 
