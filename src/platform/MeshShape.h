@@ -3,6 +3,7 @@
 #include <string>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/Component.h"
 
@@ -27,6 +28,7 @@ class MeshShape final : public Cloneable<MeshShape> {
     std::string model;
     glm::vec3 model_scale{1.0f};
     glm::vec3 model_offset{0.0f};  ///< of the model's origin, in the object's space
+    glm::quat model_rotation{1.0f, 0.0f, 0.0f, 0.0f};  ///< of the model, in the object's space
     /// A primitive standing in for a part that a loaded model draws itself (a junction's lamps
     /// and barrier): hidden while the renderer has models.
     bool stand_in = false;

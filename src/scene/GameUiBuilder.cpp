@@ -418,7 +418,8 @@ WorldSprite& AddMapMarker(World& world, GameController& game, const MapMarkerSet
     object.SetPosition(marker.position);
     auto& sprite = object.AddComponent<WorldSprite>();
     sprite.picture = kMarkerLockPicture;
-    sprite.label = std::to_string(marker.price);
+    // A point's own sign carries its price; a marker standing alone carries it under its picture.
+    if (marker.point == nullptr) sprite.label = std::to_string(marker.price);
     game.MapButtons_Sprite_Box.push_back(&sprite);
     game.MapButtons_Cost_Box.push_back(marker.price);
     return sprite;

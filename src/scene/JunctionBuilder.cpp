@@ -80,6 +80,36 @@ SceneObject& MakeHiddenPlaceholder(World& world, const std::string& name, glm::v
     return placeholder;
 }
 
+/// The purchase-point model on a stand-in shape whose object stands `height` over the ground:
+/// the sign stands on the ground, at the size that reads from the game's camera.
+void AddPurchaseSign(MeshShape& shape, float height) {
+    shape.model = "purchase_point";
+    shape.model_scale = glm::vec3(kPurchaseSignScale);
+    shape.model_offset = {0.0f, -height, 0.0f};
+}
+
+/// The press target of a purchase point: the whole sign, whichever way its plate has turned to
+/// face the camera, so a press on the price buys. `height` as for AddPurchaseSign.
+void AddSignCollider(SceneObject& object, float height) {
+    constexpr glm::vec3 kSignSize{6.0f, 6.2f, 6.0f};  ///< assets/purchase_point.glb, plate up
+    const glm::vec3 size = kSignSize * kPurchaseSignScale;
+    auto& collider = object.AddComponent<BoxCollider>(size);
+    collider.center = {0.0f, 0.5f * size.y - height, 0.0f};
+}
+
+/// The price sign's shake when the money is short, as `point`'s child 0: a stand-in board
+/// under the models, and the flag the renderer shakes the model's plate by. The clip's end
+/// lowers the flag again.
+Animator& AddShortfallSign(SceneObject& point) {
+    SceneObject& sign = AddPart(point, "Price_Sign", {0.0f, 0.0f, 0.0f}, MeshShape::Kind::kBox,
+                                {3.0f, 1.5f, 0.3f}, kLockedColor);
+    Animator& shortfall = AddFlagAnimator(sign, "Active", "EndAnim");
+    shortfall.look = Animator::Look::kShortfall;
+    sign.GetComponent<MeshShape>()->stand_in = true;
+    sign.AddComponent<SpotAnimSC>();
+    return shortfall;
+}
+
 }  // namespace
 
 JunctionParts BuildJunction(World& world, const JunctionSettings& settings,
@@ -91,7 +121,8 @@ JunctionParts BuildJunction(World& world, const JunctionSettings& settings,
     root.SetPosition(settings.position);
     AddShape(root, MeshShape::Kind::kCylinder,
              {2.0f * settings.tap_radius, 0.3f, 2.0f * settings.tap_radius}, kBaseColor);
-    AddModelOnly(root, "junction");
+    // Along the track, so the mast and the barrier stand beside the rails.
+    AddModelOnly(root, "junction").model_rotation = settings.rotation;
 
     parts.entry = &AddZone(world, root, "Povorot_Trigger_Vhod", "Povorot_Trigger", settings.entry);
     for (const JunctionZoneSettings& exit : settings.exits)
@@ -100,6 +131,7 @@ JunctionParts BuildJunction(World& world, const JunctionSettings& settings,
 
     SceneObject& points = AddPart(root, "Strelka_Points", {0.0f, 0.2f, 0.0f}, MeshShape::Kind::kBox,
                                   {1.0f, 0.3f, 6.0f}, kPointsColor);
+    points.SetRotation(settings.rotation);  // the moving rail lies along the others
     parts.points = &AddFlagAnimator(points, "Active");
     parts.points->look = Animator::Look::kPoints;
     parts.red_light = &AddPart(root, "Svetofor_KR", {2.5f, 4.0f, 0.0f}, MeshShape::Kind::kSphere,
@@ -166,23 +198,32 @@ JunctionPurchaseParts BuildJunctionPurchase(World& world, const JunctionPurchase
     // Children 0 to 4 are the point's own pieces; the press finds the zone as child 5.
     SceneObject& panel = AddPart(root, "BuyPanel", {0.0f, 0.0f, 0.0f}, MeshShape::Kind::kBox,
                                  {0.4f, 3.0f, 0.4f}, kBaseColor);
+    panel.GetComponent<MeshShape>()->stand_in = true;
     parts.panel = &AddFlagAnimator(panel, "Active");
     parts.panel->look = Animator::Look::kRaise;
-    SceneObject& button = AddPart(
-        panel, "BuyPanel_Button", {0.0f, 3.0f + 0.5f * settings.panel_size.y, 0.0f},
-        MeshShape::Kind::kBox, settings.panel_size, kPanelColor, std::to_string(settings.Cost));
+    // The stand-in plate on its post; with the models, the purchase-point sign standing on the
+    // ground under it, the price on the sign's plate.
+    const float plate_height = 3.0f + 0.5f * settings.panel_size.y;
+    SceneObject& button =
+        AddPart(panel, "BuyPanel_Button", {0.0f, plate_height, 0.0f}, MeshShape::Kind::kBox,
+                settings.panel_size, kPanelColor, std::to_string(settings.Cost));
+    AddPurchaseSign(*button.GetComponent<MeshShape>(), plate_height);
     button.set_tag("BuyNewRailTriggerPanel");
-    button.AddComponent<BoxCollider>(settings.panel_size);
+    AddSignCollider(button, plate_height);
     parts.cost = &button.AddComponent<CostSC>();
     parts.cost->Cost = settings.Cost;
     parts.tap_target = &button;
+    // Child 0 of the tap target shakes the plate when the money is short, as at a station.
+    parts.shortfall = &AddShortfallSign(button);
 
     parts.strelka = &AddPart(root, "Strelka", {1.5f, 0.5f, 0.0f}, MeshShape::Kind::kCylinder,
                              {0.3f, 1.5f, 0.3f}, kPointsColor);
     AddPurchaseBurst(*parts.strelka);
     parts.strelka->SetActive(false);
     AddPart(root, "Sign_Post", {-1.5f, 1.0f, 0.0f}, MeshShape::Kind::kBox, {0.3f, 2.0f, 0.3f},
-            kBaseColor);
+            kBaseColor)
+        .GetComponent<MeshShape>()
+        ->stand_in = true;
     AddPart(root, "Rail_Stub", {0.0f, 0.1f, 2.0f}, MeshShape::Kind::kBox, {1.5f, 0.2f, 3.0f},
             kRailColor);
     AddPart(root, "Buffer_Stop", {0.0f, 0.5f, 3.5f}, MeshShape::Kind::kBox, {2.0f, 1.0f, 0.5f},
@@ -217,20 +258,15 @@ StationPurchaseParts BuildStationPurchase(World& world, const StationPurchaseSet
     parts.root = &root;
     root.set_tag("NewSpotOpen");
     root.SetPosition(settings.position);
-    AddShape(root, MeshShape::Kind::kBox, settings.size, kPanelColor, glm::vec3(0.0f),
-             std::to_string(settings.Cost))
-        .model = "purchase_point";
-    root.AddComponent<BoxCollider>(settings.size);
+    AddPurchaseSign(AddShape(root, MeshShape::Kind::kBox, settings.size, kPanelColor,
+                             glm::vec3(0.0f), std::to_string(settings.Cost)),
+                    0.0f);
+    AddSignCollider(root, 0.0f);
     parts.cost = &root.AddComponent<CostSC>();
     parts.cost->Cost = settings.Cost;
-
     // Child 0 shakes when the money is short; its clip's end lowers the flag again.
-    SceneObject& sign = AddPart(root, "Price_Sign", {0.0f, settings.size.y, 0.0f},
-                                MeshShape::Kind::kBox, {3.0f, 1.5f, 0.3f}, kLockedColor);
-    parts.shortfall = &AddFlagAnimator(sign, "Active", "EndAnim");
-    parts.shortfall->look = Animator::Look::kShortfall;
-    sign.GetComponent<MeshShape>()->stand_in = true;
-    sign.AddComponent<SpotAnimSC>();
+    parts.shortfall = &AddShortfallSign(root);
+    parts.shortfall->object().SetLocalPosition({0.0f, settings.size.y, 0.0f});
 
     auto& purchase = root.AddComponent<OpenStationContoller>();
     parts.purchase = &purchase;

@@ -29,6 +29,12 @@ struct JunctionZoneSettings {
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
+/// How much larger than the model kit's own a purchase point's sign is drawn, so that its
+/// price reads on a phone from the game's camera.
+inline constexpr float kPurchaseSignScale = 2.0f;
+/// Height over a purchase point's ground where its map marker floats, clear above the sign.
+inline constexpr float kPurchaseMarkerHeight = 17.0f;
+
 /// The game objects a junction talks to.
 struct JunctionWiring {
     GameController* GC = nullptr;
@@ -42,6 +48,9 @@ struct JunctionWiring {
 struct JunctionSettings {
     std::string name = "Povorot";  ///< the root is named this, "_" and the Index
     glm::vec3 position{0.0f};      ///< the junction's own position, which the side test reads
+    /// The track's heading through the switch: the junction's model and its moving rail lie
+    /// along it, the mast and the barrier beside the rails.
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     int Index = 1;
     /// As authored; the purchase flips it, so author the "stay on the main line" position.
     bool Polozjenie = false;
@@ -88,6 +97,7 @@ struct JunctionPurchaseParts {
     Animator* panel = nullptr;          ///< "Active" raises it; its object is child 0 of the root
     SceneObject* tap_target = nullptr;  ///< tagged "BuyNewRailTriggerPanel"
     CostSC* cost = nullptr;
+    Animator* shortfall = nullptr;   ///< on the tap target's child 0: "Active" when money is short
     SceneObject* strelka = nullptr;  ///< shown once bought
     SceneObject* zone = nullptr;     ///< child 5 of the root, tagged "BuyNewRailTrigger"
     BuyNewRailTriggerSC* purchase = nullptr;

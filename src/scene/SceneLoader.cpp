@@ -60,6 +60,9 @@ void BuildJunctions(World& world, LoadedScene& scene, const SceneData& data) {
     for (const JunctionData& junction : data.junctions) {
         JunctionSettings settings = junction.settings;
         settings.name = "Povorot";
+        // Every copy of the path through the switch runs the same way there.
+        settings.rotation =
+            scene.track->RotationAtDistance(scene.track->ClosestDistance(settings.position));
         const JunctionWiring wiring{scene.game, scene.ads, scene.train.player, nullptr};
         JunctionParts parts = BuildJunction(world, settings, wiring);
         JunctionPurchaseSettings purchase = junction.purchase;
@@ -77,18 +80,21 @@ void BuildJunctions(World& world, LoadedScene& scene, const SceneData& data) {
 /// A marker on every purchase point, stations first, as the point's child: it goes when the
 /// point removes itself on purchase or restore.
 void BuildMarkers(World& world, LoadedScene& scene, const SceneData& data) {
+    // Over the point's sign, so the sign and the price on its plate show under it.
+    const glm::vec3 lift{0.0f, kPurchaseMarkerHeight, 0.0f};
     std::size_t k = 0;
     for (const StationData& station : data.stations) {
         if (!station.purchase) continue;
         StationPurchaseParts& point = scene.station_purchases[k++];
-        point.marker = &AddMapMarker(
-            world, *scene.game, {station.purchase->position, station.purchase->Cost, point.root});
+        point.marker =
+            &AddMapMarker(world, *scene.game,
+                          {station.purchase->position + lift, station.purchase->Cost, point.root});
     }
     for (std::size_t j = 0; j < data.junctions.size(); ++j) {
         const JunctionPurchaseSettings& purchase = data.junctions[j].purchase;
         JunctionPurchaseParts& point = scene.junction_purchases[j];
-        point.marker =
-            &AddMapMarker(world, *scene.game, {purchase.panel_position, purchase.Cost, point.zone});
+        point.marker = &AddMapMarker(world, *scene.game,
+                                     {purchase.panel_position + lift, purchase.Cost, point.zone});
     }
 }
 

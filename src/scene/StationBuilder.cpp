@@ -22,6 +22,9 @@ namespace {
 
 constexpr glm::vec4 kPlatformColor{0.70f, 0.68f, 0.66f, 1.0f};  // stone grey
 constexpr float kPlatformHeight = 0.4f;
+/// A station's platforms are as high as the station model's own (assets/station.glb), so the
+/// waiting passengers stand on its surface where the model is drawn instead of the boxes.
+constexpr float kStationPlatformHeight = 0.2f;
 constexpr glm::vec4 kLoadingZoneColor{0.97f, 0.95f, 0.88f, 1.0f};  // boarding: every type
 constexpr glm::vec4 kDropOffColor{0.74f, 0.68f, 0.60f, 1.0f};
 constexpr glm::vec4 kSpotColor{0.90f, 0.90f, 0.80f, 1.0f};
@@ -66,9 +69,11 @@ PlaceController& BuildPlatform(SceneObject& station, const PlatformSettings& set
     SceneObject& platform = station.AddChild("Platform_" + std::to_string(index + 1));
     platform.SetLocalPosition(settings.position);
     const float length = static_cast<float>(MaxOf(settings.slots)) * settings.slot_spacing + 1.0f;
-    // Raised a little off the grass, so it reads as a platform and never flickers into it.
-    AddShape(platform, MeshShape::Kind::kBox, {3.0f, kPlatformHeight, length}, kPlatformColor,
-             {0.0f, kPlatformHeight * 0.5f, 0.0f});
+    // Raised a little off the grass, so it reads as a platform and never flickers into it; the
+    // station model has its own platform under this one.
+    AddShape(platform, MeshShape::Kind::kBox, {3.0f, kStationPlatformHeight, length},
+             kPlatformColor, {0.0f, kStationPlatformHeight * 0.5f, 0.0f})
+        .stand_in = true;
     auto& place = platform.AddComponent<PlaceController>();
     for (int level = 1; level <= kCapacityLevels; ++level) {
         SceneObject& layout = platform.AddChild("Capacity_Lvl_" + std::to_string(level));
@@ -76,7 +81,7 @@ PlaceController& BuildPlatform(SceneObject& station, const PlatformSettings& set
         for (int s = 0; s < slots; ++s) {
             SceneObject& slot = layout.AddChild("Slot_" + std::to_string(s));
             slot.SetLocalPosition(
-                {0.0f, kPlatformHeight, RowOffset(s, slots, settings.slot_spacing)});
+                {0.0f, kStationPlatformHeight, RowOffset(s, slots, settings.slot_spacing)});
             AddFigures(slot, "_Spot", kWaitingFigureSize);
         }
         layout.SetActive(level == 1);

@@ -36,8 +36,8 @@ void PlayerController::PressDispatch() {
         const int cost = price->Cost;
         if (Money < static_cast<float>(cost)) {
             GC->LowVibr();
-            SceneObject* shortfall =
-                tag == "NewSpotOpen" && target.child_count() > 0 ? target.child(0) : nullptr;
+            // Both kinds of purchase point shake their price sign, the tap target's child 0.
+            SceneObject* shortfall = target.child_count() > 0 ? target.child(0) : nullptr;
             Animator* shake = shortfall != nullptr ? shortfall->GetComponent<Animator>() : nullptr;
             if (shake != nullptr) shake->SetBool("Active", true);
             return;

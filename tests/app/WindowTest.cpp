@@ -477,6 +477,37 @@ TEST_F(WindowTest, ABoughtPurchasePointShowsNoPlate) {
     EXPECT_LT(CountPixels(bought, around, PlateGreen), before / 20) << "before " << before;
 }
 
+// The purchase-point sign's plate: its dark slate face, lit or shaded.
+bool SignSlate(int r, int g, int b) {
+    return r < 90 && g < 95 && b < 110 && b > r + 8 && b >= g;
+}
+
+TEST_F(WindowTest, AJunctionPurchasePointIsTheSignAndFlashesRedWhenShort) {
+    SeedStore({{"ConsentAccept", 1}, {"Obuch", 1}, {"Money", 0}});
+    ASSERT_EQ(Play("wait 1.5\n"
+                   "stop-in BuyNewRailTrigger_1\n"
+                   "capture " +
+                   Path("for-sale.png") +
+                   "\n"
+                   "tap BuyNewRailTriggerPanel_1\n"
+                   "capture " +
+                   Path("short.png") + "\n"),
+              0);
+    // In the purchase zone the point stands left of the train, between the top bar and it:
+    // the sign's plate, as large as it reads, under its marker (the old stand-in was a yellow
+    // box on a grey post under the marker, with little slate).
+    constexpr Region kBesideTrain{0.0f, 0.15f, 0.3f, 0.4f};
+    const Picture for_sale = Shot("for-sale.png");
+    ASSERT_TRUE(IsWindowShot(for_sale));
+    const int slate = CountPixels(for_sale, kBesideTrain, SignSlate);
+    EXPECT_GT(slate, 600);
+    // The press it cannot pay for flashes the plate red, as at a station: its face is no
+    // longer slate. The train stands still, so nothing else in the region changes.
+    const Picture short_of_money = Shot("short.png");
+    ASSERT_TRUE(IsWindowShot(short_of_money));
+    EXPECT_LT(CountPixels(short_of_money, kBesideTrain, SignSlate), slate / 2);
+}
+
 TEST_F(WindowTest, TheShopStandsBesideTheTrainInTheDepot) {
     SeedStore({{"ConsentAccept", 1}, {"Obuch", 1}});
     ASSERT_EQ(Play("wait 1.5\ncapture " + Path("depot.png") + "\nstop-in Zagruzka_1\ncapture " +

@@ -59,8 +59,9 @@ TEST_P(PressPurchase, PriceDecidesAndThePressNeverDrives) {
     EXPECT_EQ(w.Ticks(), c.bought ? 0 : 1);
     EXPECT_FALSE(w.throttle_after_press);
     EXPECT_EQ(w.player().RealSpeed, -w.player().MinSpeed);
-    // Only a station that is short of money shakes its sign.
+    // Only the point that is short of money shakes its sign.
     EXPECT_EQ(w.station_purchase.shortfall->GetBool("Active"), c.station && !c.bought);
+    EXPECT_EQ(w.panels[0].shortfall->GetBool("Active"), !c.station && !c.bought);
     EXPECT_EQ(w.world.store().HasKey(c.station ? "OpenSpot1" : "Povorot1"), c.bought);
     if (!c.station) {
         EXPECT_EQ(w.ui.ads->eventName, c.bought ? "Open_Rails" : "");

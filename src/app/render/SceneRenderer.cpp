@@ -201,6 +201,10 @@ constexpr int kParticlesPerBurst = 24;
 constexpr float kLitLampSwell = 2.6f;  ///< the kit's lamps are small for a phone's view
 constexpr float kWheelRadius = 0.75f;  ///< the kit's wheels, for how fast they roll
 constexpr float kLoopingCycle = 1.1f;  ///< seconds one puff of a looping effect lives
+/// A price's height over its plate's radius: a wide plate's radius is a little over half its
+/// width, so the price takes about the plate's height.
+constexpr float kPlateLabelShare = 0.7f;
+constexpr float kPlateLabelShift = 0.8f;  ///< of the price from the plate's centre, model units
 
 glm::mat4 Placement(glm::vec3 position, glm::quat rotation, glm::vec3 size) {
     return glm::scale(glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(rotation), size);
@@ -477,6 +481,7 @@ SceneRenderer::Motion SceneRenderer::OwnMotion(const SceneObject& object,
         return inherited;
     glm::mat4 local(1.0f);
     float flash = inherited.flash;
+    glm::mat4 plate = inherited.plate;
     switch (animator->look) {
         case Animator::Look::kNone:
             break;
@@ -500,7 +505,12 @@ SceneRenderer::Motion SceneRenderer::OwnMotion(const SceneObject& object,
             break;
         case Animator::Look::kRaise: {
             const float up = FlagProgress(*animator, "Active");
-            local = glm::translate(local, {0.0f, 1.2f * up, 0.0f});
+            // The stand-in panel rises whole; a model's sign stays on the ground and its plate
+            // swells on the post instead.
+            if (models_.empty())
+                local = glm::translate(local, {0.0f, 1.2f * up, 0.0f});
+            else
+                plate = glm::scale(plate, glm::vec3(1.0f + 0.25f * up));
             break;
         }
         case Animator::Look::kShortfall:
@@ -517,7 +527,7 @@ SceneRenderer::Motion SceneRenderer::OwnMotion(const SceneObject& object,
     // About the object's own origin and in its own axes, then wherever its ancestors moved it.
     const glm::mat4 frame =
         glm::translate(glm::mat4(1.0f), object.position()) * glm::mat4_cast(object.rotation());
-    return {inherited.transform * frame * local * glm::inverse(frame), flash};
+    return {inherited.transform * frame * local * glm::inverse(frame), flash, 0.0f, plate};
 }
 
 void SceneRenderer::AddShape(const SceneObject& object, const MeshShape& shape,
@@ -570,7 +580,7 @@ void SceneRenderer::AddModelShape(const SceneObject& object, const MeshShape& sh
                                   const Motion& motion, const ModelLook& look) {
     const glm::mat4 base =
         motion.transform * Placement(object.position() + object.rotation() * shape.model_offset,
-                                     object.rotation(), shape.model_scale);
+                                     object.rotation() * shape.model_rotation, shape.model_scale);
     // The model carries its own colours; the shape's colour tints only its "TypeColor".
     const glm::vec4 plain = glm::mix(glm::vec4(1.0f), kShortfallRed, motion.flash);
     const auto add = [&](std::size_t batch, const glm::mat4& placement, glm::vec4 color,
@@ -583,6 +593,8 @@ void SceneRenderer::AddModelShape(const SceneObject& object, const MeshShape& sh
     if (look.tinted != kNoBatch)
         add(look.tinted, base, glm::mix(shape.color, kShortfallRed, motion.flash));
     const auto* junction = object.GetComponent<PovorotController>();
+    const ModelPart* plate_part = nullptr;
+    glm::mat4 plate_frame(1.0f);  ///< the plate facing the camera, before any shake
     for (const ModelPart& part : look.parts) {
         glm::mat4 turn(1.0f);
         glm::vec4 color = plain;
@@ -615,7 +627,9 @@ void SceneRenderer::AddModelShape(const SceneObject& object, const MeshShape& sh
                         {0.0f, 0.0f, 1.0f});
                 break;
             case ModelPart::Role::kPlate:
-                turn = FacingEye(base * part.rest);
+                turn = FacingEye(base * part.rest) * motion.plate;
+                plate_part = &part;
+                plate_frame = base * part.rest * turn;
                 if (const Animator* shortfall = ShortfallAnimator(object);
                     shortfall != nullptr && shortfall->GetBool("Active")) {
                     // The plate shakes its head and flashes red; the post stays put.
@@ -634,14 +648,19 @@ void SceneRenderer::AddModelShape(const SceneObject& object, const MeshShape& sh
         add(part.batch, base * part.rest * turn, color, glow);
     }
     if (!shape.label.empty()) {
-        // On the model's plate where it has one, over the stand-in's top otherwise.
+        // On the model's plate where it has one, as tall as the plate, so the price fits on it;
+        // over the stand-in's top otherwise.
         glm::vec3 anchor(
             motion.transform *
             glm::vec4(object.position() + glm::vec3(0.0f, shape.size.y + 0.6f, 0.0f), 1.0f));
-        for (const ModelPart& part : look.parts)
-            if (part.role == ModelPart::Role::kPlate) anchor = glm::vec3((base * part.rest)[3]);
-        overlay_sources_.push_back(
-            {anchor, std::max(shape.size.x, 1.2f), &shape.label, nullptr, shape.color});
+        float size = std::max(shape.size.x, 1.2f);
+        if (plate_part != nullptr) {
+            // Right of the coin at the plate's left, as the camera sees its face.
+            anchor = glm::vec3(plate_frame * glm::vec4(-kPlateLabelShift, 0.0f, 0.0f, 1.0f));
+            size = kPlateLabelShare * batches_[plate_part->batch].radius *
+                   glm::length(glm::vec3(plate_frame[1]));
+        }
+        overlay_sources_.push_back({anchor, size, &shape.label, nullptr, shape.color});
     }
 }
 
