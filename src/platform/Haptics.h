@@ -5,7 +5,7 @@
 namespace loopline {
 
 /// The two haptic signals. Every request is counted, so tests and the simulator can read them;
-/// the desktop plugs in a controller rumble.
+/// the window plugs in a controller rumble and the page navigator.vibrate.
 class Haptics {
   public:
     enum class Signal { kSelectionTick, kSuccessPulse };

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/desktop/FareFlights.h"
+#include "app/FareFlights.h"
 #include "game/GameController.h"
 #include "passengers/VagonController.h"
 #include "platform/Camera.h"

@@ -484,12 +484,7 @@ void DesktopGame::DrawCameraTarget(bool gathered) {
 }
 
 void DesktopGame::UpdateSound() {
-    float speed = 0.0f;
-    if (player_ != nullptr && player_->MaxSpeed > 0.0f)
-        speed = std::abs(player_->RealSpeed + player_->MinSpeed) / player_->MaxSpeed;
-    // A scene without a game controller has no settings switch and no wallet: silent.
-    const bool sound_on = game_ != nullptr && game_->Sound != 0;
-    sound_.Update(sound_on, speed, game_ != nullptr ? game_->Money : 0.0f);
+    sound_.Update(CueOf(game_, player_));
 }
 
 }  // namespace loopline

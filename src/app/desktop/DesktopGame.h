@@ -7,10 +7,10 @@
 
 #include <SDL.h>
 
+#include "app/FareFlights.h"
 #include "app/FrameClock.h"
 #include "app/desktop/ControllerRumble.h"
 #include "app/desktop/DesktopApp.h"
-#include "app/desktop/FareFlights.h"
 #include "app/desktop/GameWindow.h"
 #include "app/desktop/GlCameraCapture.h"
 #include "app/desktop/SoundEffects.h"

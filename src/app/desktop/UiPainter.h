@@ -5,7 +5,7 @@
 
 #include <glm/glm.hpp>
 
-#include "app/desktop/FareFlights.h"
+#include "app/FareFlights.h"
 #include "app/render/OverlayItem.h"
 
 struct ImDrawList;

@@ -70,6 +70,13 @@ EM_JS(void, loopline_script_ended, (const char* failure), {
 EM_JS(void, loopline_open_url, (const char* url),
       { window.open(UTF8ToString(url), "_blank", "noopener"); });
 
+// Where the browser can vibrate; elsewhere the signal is simply not felt.
+// clang-format off
+EM_JS(void, loopline_vibrate, (int milliseconds), {
+    if (typeof navigator.vibrate === "function") navigator.vibrate(milliseconds);
+});
+// clang-format on
+
 namespace {
 
 /// A copy of `text` for the page, which frees it.
@@ -105,6 +112,9 @@ namespace {
 constexpr float kFontPixels = 48.0f;
 /// The screens' font, packed with the scene into the page's files.
 constexpr const char* kFontPath = "/fonts/screen.ttf";
+/// A phone's selection tick is a brief tap; the success pulse is felt as a buzz.
+constexpr int kTickMilliseconds = 20;
+constexpr int kPulseMilliseconds = 120;
 
 std::unique_ptr<ImFontAtlas> BuildFontAtlas() {
     auto atlas = std::make_unique<ImFontAtlas>();
@@ -166,6 +176,11 @@ bool WebGame::BuildWorld() {
 void WebGame::WireServices() {
     World& world = *world_;
     world.device().set_url_opener([](const std::string& url) { loopline_open_url(url.c_str()); });
+    // The game asks only while Vibration is 1; every request is counted for the dump.
+    world.haptics().set_backend([](Haptics::Signal signal) {
+        loopline_vibrate(signal == Haptics::Signal::kSuccessPulse ? kPulseMilliseconds
+                                                                  : kTickMilliseconds);
+    });
     for (const std::string& line : world.device().log())
         std::cout << line << "\n";
     world.device().set_log_sink([](const std::string& line) { std::cout << line << std::endl; });
@@ -257,6 +272,7 @@ void WebGame::ListenToPage() {
 }
 
 void WebGame::PointerDown(glm::vec2 point) {
+    sound_.Unlock();
     ui_changes_.push_back({point, true});
     const glm::vec2 reference = Canvas().ToReference(point);
     const bool on_view = reference.x >= 0.0f && reference.y >= 0.0f && reference.x < 1080.0f &&
@@ -275,6 +291,8 @@ void WebGame::PointerMove(glm::vec2 point) {
 }
 
 void WebGame::PointerUp(glm::vec2 point) {
+    // A touch's press does not count as the player's gesture in every browser; its lift does.
+    sound_.Unlock();
     ui_changes_.push_back({point, false});
     finger_on_view_ = false;
     world_->input().PointerRelease(Canvas().ToReference(point));
@@ -305,6 +323,7 @@ void WebGame::SetPaused(bool paused) {
     // The pause notice saves the progress: a hidden page may be closed without another word.
     world_->Pause(paused);
     frame_clock_.Forget();
+    sound_.SetPaused(paused);
 }
 
 void WebGame::Frame() {
@@ -321,6 +340,7 @@ void WebGame::Frame() {
     if (!paused_)
         frame_clock_.Advance(*world_, elapsed, script_ != nullptr,
                              script_ ? script_->TakeStepLimit() : std::nullopt);
+    sound_.Update(CueOf(game_, player_));
     RenderFrame();
     if (!first_frame_drawn_) {
         // The browser presents what this callback drew when it returns; the start-up
@@ -391,7 +411,9 @@ void WebGame::RenderFrame() {
     FeedUiPointer();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
-    painter_->Paint(*world_, canvas, overlay_);
+    if (player_ != nullptr && game_ != nullptr)
+        fares_.Update(*player_, *game_, *camera_, ImGui::GetTime());
+    painter_->Paint(*world_, canvas, overlay_, fares_.flights());
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     painter_->RunClicks(*world_, canvas);

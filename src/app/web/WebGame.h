@@ -8,12 +8,14 @@
 
 #include <glm/glm.hpp>
 
+#include "app/FareFlights.h"
 #include "app/FrameClock.h"
 #include "app/desktop/UiPainter.h"
 #include "app/render/OverlayItem.h"
 #include "app/render/SceneRenderer.h"
 #include "app/web/WebCanvas.h"
 #include "app/web/WebScript.h"
+#include "app/web/WebSound.h"
 
 struct ImFontAtlas;
 struct ImFont;
@@ -84,6 +86,8 @@ class WebGame {
     std::unique_ptr<ImFontAtlas> atlas_;
     std::unique_ptr<UiPainter> painter_;
     std::vector<OverlayItem> overlay_;
+    FareFlights fares_;
+    WebSound sound_;
     std::unique_ptr<WebScript> script_;  ///< the script the page is playing, if any
 
     Camera* camera_ = nullptr;

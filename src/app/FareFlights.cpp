@@ -1,4 +1,4 @@
-#include "app/desktop/FareFlights.h"
+#include "app/FareFlights.h"
 
 #include <algorithm>
 #include <cmath>
