@@ -22,6 +22,10 @@ namespace loopline {
 namespace {
 
 constexpr float kPi = 3.14159265f;
+/// A badge's smallest radius: its number stays about 18 pixels tall in a 540 x 960 window.
+constexpr float kBadgeMinRadiusDp = 10.0f;
+/// How tall a badge's digit stands, as a share of the badge's radius.
+constexpr float kBadgeNumberShare = 1.2f;
 
 /// Where a picture's sign sits: in the middle, at the left or right end of a wide picture, or
 /// as a small badge on its top right corner, clear of a caption.
@@ -322,7 +326,7 @@ bool UiPainter::HidesView(const World& world) {
 void UiPainter::PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
                              const std::vector<OverlayItem>& overlay) {
     const glm::vec2 view = canvas.size();
-    badges_.clear();
+    wanted_badges_.clear();
     const auto covered = [this](glm::vec2 p0, glm::vec2 p1) {
         for (const Entry& entry : entries_) {
             if (entry.hidden) continue;
@@ -355,8 +359,12 @@ void UiPainter::PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
         } else if (item.text == nullptr || item.text->empty()) {
             continue;
         } else if (const int type = BadgeType(*item.text); type != 0) {
-            // Badges go down once all are known, so none lands on another.
-            PlaceBadge(centre, std::clamp(size * 0.55f, 7.0f * dp, 14.0f * dp), type);
+            // Badges go down once all are known, so none lands on another. Their numbers
+            // must read on a phone however far off the figure stands.
+            // A badge stands on the point over its figure's head, not on the head itself.
+            const float radius = std::clamp(size * 0.55f, kBadgeMinRadiusDp * dp, 14.0f * dp);
+            wanted_badges_.push_back(
+                {centre - glm::vec2(0.0f, radius), radius, type, 0.0f, centre});
         } else if (*item.text == "$" || *item.text == "$$") {
             // The fare's burst: a coin, never a letter that reads as a digit.
             const float side = std::clamp(size * 1.2f, 14.0f * dp, 30.0f * dp);
@@ -379,37 +387,82 @@ void UiPainter::PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
             Record(PaintedItem::Kind::kText, centre - half, centre + half, plain_);
         }
     }
+    PlaceBadges();
     PaintBadges(list);
 }
 
-void UiPainter::PlaceBadge(glm::vec2 centre, float radius, int type) {
-    const auto clash = [this](glm::vec2 at, float r, int t, bool& same) {
-        for (const Badge& placed : badges_) {
-            if (glm::distance(placed.centre, at) < placed.radius + r + 1.0f) {
-                same = placed.type == t;
-                return true;
-            }
+void UiPainter::PlaceBadges() {
+    badges_.clear();
+    // The screens' texts, signs and opaque panels are painted over the view: a badge keeps
+    // clear of them rather than show half under one.
+    badge_obstacles_.clear();
+    for (const Entry& entry : entries_) {
+        if (entry.hidden) continue;
+        bool blocks = false;
+        if (const auto* text = dynamic_cast<const Text*>(entry.widget)) {
+            blocks = !text->text.empty();
+        } else if (const auto* image = dynamic_cast<const Image*>(entry.widget)) {
+            const PictureStyle style = StyleOfPicture(image->picture);
+            blocks =
+                style.icon != Icon::kNone || (style.fill && style.color.a * image->color.a >= 0.9f);
         }
-        return false;
+        if (blocks) badge_obstacles_.push_back({entry.p0, entry.p1});
+    }
+    // Each type's first badge goes down before any type's second, so in a crowd too big for
+    // all of them every type that is there still shows its number once.
+    for (const bool first : {true, false})
+        for (std::size_t i = 0; i < wanted_badges_.size(); ++i) {
+            const Badge& wanted = wanted_badges_[i];
+            const bool earlier = std::any_of(
+                wanted_badges_.begin(), wanted_badges_.begin() + static_cast<std::ptrdiff_t>(i),
+                [&](const Badge& b) { return b.type == wanted.type; });
+            if (earlier != first) PlaceBadge(wanted);
+        }
+}
+
+bool UiPainter::PlaceBadge(const Badge& wanted) {
+    const float r = wanted.radius;
+    // 0: free; 1: on a badge of its own type, which serves for both; 2: taken.
+    const auto clash = [&](glm::vec2 at) {
+        for (const glm::vec4& o : badge_obstacles_)
+            if (at.x + r > o.x && at.x - r < o.z && at.y + r > o.y && at.y - r < o.w) return 2;
+        for (const Badge& placed : badges_)
+            if (glm::distance(placed.centre, at) < placed.radius + r + 1.0f)
+                return placed.type == wanted.type ? 1 : 2;
+        return 0;
     };
     // A crowd of one type shares one badge; another type's badge moves aside to the nearest
-    // free place, above first, so its number stays near its figure.
-    const glm::vec2 offsets[] = {{0.0f, 0.0f},  {0.0f, -2.1f}, {2.1f, 0.0f},
-                                 {-2.1f, 0.0f}, {1.5f, -1.5f}, {-1.5f, -1.5f},
-                                 {0.0f, -4.2f}, {2.1f, -2.1f}, {-2.1f, -2.1f}};
-    for (glm::vec2 offset : offsets) {
-        const glm::vec2 at = centre + offset * radius;
-        bool same = false;
-        if (!clash(at, radius, type, same)) {
-            badges_.push_back({at, radius, type});
-            return;
+    // free place, above or beside first, so its number stays near its figure and off its body.
+    static constexpr glm::vec2 kOffsets[] = {
+        {0.0f, 0.0f},   {0.0f, -2.1f}, {2.1f, 0.0f},  {-2.1f, 0.0f},  {1.5f, -1.5f},
+        {-1.5f, -1.5f}, {0.0f, -4.2f}, {2.1f, -2.1f}, {-2.1f, -2.1f}, {4.2f, 0.0f},
+        {-4.2f, 0.0f},  {1.5f, 1.5f},  {-1.5f, 1.5f}, {0.0f, 2.1f},   {4.2f, -2.1f},
+        {-4.2f, -2.1f}, {2.1f, 2.1f},  {-2.1f, 2.1f}, {0.0f, 4.2f}};
+    for (glm::vec2 offset : kOffsets) {
+        const glm::vec2 at = wanted.centre + offset * r;
+        const int found = clash(at);
+        if (found == 1) return false;
+        if (found == 0) {
+            badges_.push_back({at, r, wanted.type, 0.0f, wanted.anchor});
+            return true;
         }
-        if (same) return;
     }
+    return false;
 }
 
 void UiPainter::PaintBadges(ImDrawList& list) {
+    // A badge that had to move aside points back at its figure, under all the badges.
     for (const Badge& badge : badges_) {
+        const glm::vec2 to_anchor = badge.anchor - badge.centre;
+        const float length = glm::length(to_anchor);
+        if (length < badge.radius * 1.6f) continue;
+        const glm::vec2 rim = badge.centre + to_anchor * (badge.radius / length);
+        list.AddLine(Im(rim), Im(badge.anchor), IM_COL32(30, 30, 40, 160),
+                     std::max(3.0f, badge.radius * 0.22f));
+        list.AddLine(Im(rim), Im(badge.anchor), ToColor(PassengerTypeColor(badge.type)),
+                     std::max(1.5f, badge.radius * 0.1f));
+    }
+    for (Badge& badge : badges_) {
         const glm::vec4 color = PassengerTypeColor(badge.type);
         const ImVec2 c = Im(badge.centre);
         list.AddCircleFilled(ImVec2(c.x, c.y + badge.radius * 0.12f), badge.radius,
@@ -417,11 +470,21 @@ void UiPainter::PaintBadges(ImDrawList& list) {
         list.AddCircleFilled(c, badge.radius, IM_COL32_WHITE, 24);
         list.AddCircleFilled(c, badge.radius * 0.84f, ToColor(color), 24);
         const char digit[2] = {static_cast<char>('0' + badge.type), '\0'};
-        const float size = badge.radius * 1.45f;
-        const ImVec2 extent = Font()->CalcTextSizeA(size, FLT_MAX, 0.0f, digit);
         const ImU32 ink = WantsDarkInk(color) ? IM_COL32(30, 30, 40, 255) : IM_COL32_WHITE;
-        list.AddText(Font(), size, ImVec2(c.x - extent.x * 0.5f, c.y - extent.y * 0.52f), ink,
-                     digit);
+        ImFont* font = Font();
+        const ImFontGlyph* glyph = font->FindGlyph(static_cast<ImWchar>(digit[0]));
+        if (glyph != nullptr && glyph->Y1 > glyph->Y0) {
+            // The digit's ink, not the font's line, fills most of the disc and sits in its
+            // middle, whatever the font's own proportions.
+            const float size =
+                badge.radius * kBadgeNumberShare * font->FontSize / (glyph->Y1 - glyph->Y0);
+            const float k = size / font->FontSize;
+            list.AddText(font, size,
+                         ImVec2(c.x - (glyph->X0 + glyph->X1) * 0.5f * k,
+                                c.y - (glyph->Y0 + glyph->Y1) * 0.5f * k),
+                         ink, digit);
+            badge.number_height = (glyph->Y1 - glyph->Y0) * k;
+        }
         const glm::vec2 half(badge.radius);
         Record(PaintedItem::Kind::kIcon, badge.centre - half, badge.centre + half, digit);
     }
