@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include <imgui.h>
 
@@ -169,6 +170,26 @@ bool IsUnder(const SceneObject& object, const SceneObject* ancestor) {
     return false;
 }
 
+/// Takes the rectangle `cut`, as (p0, p1), out of the disjoint rectangles `areas`: each one
+/// it crosses leaves the bands above and below it and the pieces to its left and right.
+void CutOut(std::vector<glm::vec4>& areas, glm::vec4 cut) {
+    const std::size_t count = areas.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const glm::vec4 a = areas[i];
+        if (cut.x >= a.z || cut.z <= a.x || cut.y >= a.w || cut.w <= a.y) continue;
+        areas[i] = glm::vec4(0.0f);  // emptied; its pieces follow
+        const float top = std::max(a.y, cut.y);
+        const float bottom = std::min(a.w, cut.w);
+        if (cut.y > a.y) areas.push_back({a.x, a.y, a.z, cut.y});
+        if (cut.w < a.w) areas.push_back({a.x, cut.w, a.z, a.w});
+        if (cut.x > a.x) areas.push_back({a.x, top, cut.x, bottom});
+        if (cut.z < a.z) areas.push_back({cut.z, top, a.z, bottom});
+    }
+    areas.erase(std::remove_if(areas.begin(), areas.end(),
+                               [](glm::vec4 a) { return a.z <= a.x || a.w <= a.y; }),
+                areas.end());
+}
+
 /// A passenger's type from a one-character label "1" to "5"; 0 for anything else.
 int BadgeType(const std::string& text) {
     if (text.size() != 1 || text[0] < '1' || text[0] > '5') return 0;
@@ -249,6 +270,7 @@ void UiPainter::Paint(World& world, const CanvasPlacement& canvas,
 void UiPainter::CollectWidgets(const World& world, const CanvasPlacement& canvas, float bounce) {
     entries_.clear();
     counter_shown_ = false;
+    counter_object_ = nullptr;
     const SceneObject* money = nullptr;
     glm::vec2 money_centre{0.0f};
     for (Widget* widget : world.widgets()) {
@@ -276,6 +298,7 @@ void UiPainter::CollectWidgets(const World& world, const CanvasPlacement& canvas
             float side = 0.0f;
             IconSquare(style, entry.p0, entry.p1, counter_, side);
             counter_shown_ = true;
+            counter_object_ = money;
         }
     }
     // A widget that an opaque panel drawn later overlaps does not show: the panel hides it, and
@@ -391,13 +414,11 @@ void UiPainter::PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
     PaintBadges(list);
 }
 
-void UiPainter::PlaceBadges() {
-    badges_.clear();
-    // The screens' texts, signs and opaque panels are painted over the view: a badge keeps
-    // clear of them rather than show half under one.
-    badge_obstacles_.clear();
+void UiPainter::CollectObstacles(const SceneObject* except, std::vector<glm::vec4>& out) const {
+    out.clear();
     for (const Entry& entry : entries_) {
-        if (entry.hidden) continue;
+        if (entry.hidden || (except != nullptr && IsUnder(entry.widget->object(), except)))
+            continue;
         bool blocks = false;
         if (const auto* text = dynamic_cast<const Text*>(entry.widget)) {
             blocks = !text->text.empty();
@@ -406,8 +427,15 @@ void UiPainter::PlaceBadges() {
             blocks =
                 style.icon != Icon::kNone || (style.fill && style.color.a * image->color.a >= 0.9f);
         }
-        if (blocks) badge_obstacles_.push_back({entry.p0, entry.p1});
+        if (blocks) out.push_back({entry.p0, entry.p1});
     }
+}
+
+void UiPainter::PlaceBadges() {
+    badges_.clear();
+    // The screens are painted over the view: a badge keeps clear of them rather than show
+    // half under one.
+    CollectObstacles(nullptr, badge_obstacles_);
     // Each type's first badge goes down before any type's second, so in a crowd too big for
     // all of them every type that is there still shows its number once.
     for (const bool first : {true, false})
@@ -633,7 +661,27 @@ void UiPainter::PaintLoadingAnimation(ImDrawList& list, glm::vec2 p0, glm::vec2 
 
 void UiPainter::PaintFlights(ImDrawList& list, const CanvasPlacement& canvas,
                              const std::vector<CoinFlight>& flights, double seconds) {
-    if (!counter_shown_) return;
+    if (!counter_shown_ || flights.empty()) return;
+    // A fare passes behind the screens' cards and signs, the hint's on its way up above all,
+    // and comes out onto the counter: it never covers a word the player is reading.
+    CollectObstacles(counter_object_, flight_obstacles_);
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    open_areas_.assign(1, {0.0f, 0.0f, display.x, display.y});
+    for (const glm::vec4& obstacle : flight_obstacles_)
+        CutOut(open_areas_, obstacle);
+    // Draws in the open areas only, and records what shows there.
+    const auto in_the_open = [&](glm::vec2 p0, glm::vec2 p1, PaintedItem::Kind kind,
+                                 const char* what, const std::function<void()>& draw) {
+        for (const glm::vec4& area : open_areas_) {
+            const glm::vec2 a0 = glm::max(p0, glm::vec2(area.x, area.y));
+            const glm::vec2 a1 = glm::min(p1, glm::vec2(area.z, area.w));
+            if (a1.x <= a0.x || a1.y <= a0.y) continue;
+            list.PushClipRect(Im(a0), Im(a1), true);
+            draw();
+            list.PopClipRect();
+            Record(kind, a0, a1, what);
+        }
+    };
     const float dp = canvas.dp();
     for (const CoinFlight& flight : flights) {
         const float t = static_cast<float>((seconds - flight.start) / FareFlights::kFlightSeconds);
@@ -647,8 +695,8 @@ void UiPainter::PaintFlights(ImDrawList& list, const CanvasPlacement& canvas,
         const glm::vec2 at = glm::mix(a, b, e);
         const float pop = std::min(1.0f, t / 0.15f);
         const float side = (24.0f + 8.0f * (1.0f - t)) * dp * (0.6f + 0.4f * pop);
-        DrawIcon(list, Icon::kCoin, at, side);
-        Record(PaintedItem::Kind::kIcon, at - side * 0.5f, at + side * 0.5f, "CoinFlight");
+        in_the_open(at - side * 0.5f, at + side * 0.5f, PaintedItem::Kind::kIcon, "CoinFlight",
+                    [&] { DrawIcon(list, Icon::kCoin, at, side); });
         char label[16];
         std::snprintf(label, sizeof label, "+%d", flight.amount);
         const float font_size = 16.0f * dp * (0.7f + 0.3f * pop);
@@ -660,10 +708,12 @@ void UiPainter::PaintFlights(ImDrawList& list, const CanvasPlacement& canvas,
         const glm::vec2 text_centre = from + glm::vec2(side_step, -(18.0f + 70.0f * t) * dp);
         const ImU32 color = IM_COL32(255, 236, 120, static_cast<int>(255 * fade));
         if (fade <= 0.0f) continue;
-        PaintLabel(list, label, text_centre, font_size, color);
         const ImVec2 extent = Font()->CalcTextSizeA(font_size, FLT_MAX, 0.0f, label);
         const glm::vec2 half = glm::vec2(extent.x, extent.y) * 0.5f;
-        Record(PaintedItem::Kind::kText, text_centre - half, text_centre + half, label);
+        // Room for the label's dark rim too.
+        const glm::vec2 rim(std::max(1.0f, font_size * 0.06f) * 2.0f);
+        in_the_open(text_centre - half - rim, text_centre + half + rim, PaintedItem::Kind::kText,
+                    label, [&] { PaintLabel(list, label, text_centre, font_size, color); });
     }
 }
 

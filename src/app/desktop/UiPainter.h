@@ -83,6 +83,8 @@ class UiPainter {
     void CollectWidgets(const World& world, const CanvasPlacement& canvas, float bounce);
     void PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
                       const std::vector<OverlayItem>& overlay);
+    /// The (p0, p1) of every visible text, sign and opaque picture but those under `except`.
+    void CollectObstacles(const SceneObject* except, std::vector<glm::vec4>& out) const;
     void PlaceBadges();
     bool PlaceBadge(const Badge& wanted);
     void PaintBadges(ImDrawList& list);
@@ -109,6 +111,9 @@ class UiPainter {
     std::string plain_;                               ///< reused for text without markup
     glm::vec2 counter_{0.0f};  ///< the money counter's coin, where fares fly to
     bool counter_shown_ = false;
+    const SceneObject* counter_object_ = nullptr;  ///< the money counter's panel
+    std::vector<glm::vec4> flight_obstacles_;      ///< reused every frame, (p0, p1)
+    std::vector<glm::vec4> open_areas_;            ///< reused every frame, (p0, p1)
 };
 
 /// The text without rich-text tags such as <color=#fff> or <b>.
