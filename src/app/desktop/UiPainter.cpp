@@ -450,22 +450,25 @@ void UiPainter::PlaceBadges() {
 
 bool UiPainter::PlaceBadge(const Badge& wanted) {
     const float r = wanted.radius;
-    // 0: free; 1: on a badge of its own type, which serves for both; 2: taken.
+    // 0: free; 1: on a badge of its own type, which serves for both; 2: taken. A badge
+    // keeps its whole square clear, as every text and icon of the screens does.
     const auto clash = [&](glm::vec2 at) {
         for (const glm::vec4& o : badge_obstacles_)
             if (at.x + r > o.x && at.x - r < o.z && at.y + r > o.y && at.y - r < o.w) return 2;
-        for (const Badge& placed : badges_)
-            if (glm::distance(placed.centre, at) < placed.radius + r + 1.0f)
-                return placed.type == wanted.type ? 1 : 2;
+        for (const Badge& placed : badges_) {
+            const glm::vec2 apart = glm::abs(placed.centre - at);
+            const float reach = placed.radius + r + 1.0f;
+            if (apart.x < reach && apart.y < reach) return placed.type == wanted.type ? 1 : 2;
+        }
         return 0;
     };
     // A crowd of one type shares one badge; another type's badge moves aside to the nearest
     // free place, above or beside first, so its number stays near its figure and off its body.
     static constexpr glm::vec2 kOffsets[] = {
-        {0.0f, 0.0f},   {0.0f, -2.1f}, {2.1f, 0.0f},  {-2.1f, 0.0f},  {1.5f, -1.5f},
-        {-1.5f, -1.5f}, {0.0f, -4.2f}, {2.1f, -2.1f}, {-2.1f, -2.1f}, {4.2f, 0.0f},
-        {-4.2f, 0.0f},  {1.5f, 1.5f},  {-1.5f, 1.5f}, {0.0f, 2.1f},   {4.2f, -2.1f},
-        {-4.2f, -2.1f}, {2.1f, 2.1f},  {-2.1f, 2.1f}, {0.0f, 4.2f}};
+        {0.0f, 0.0f},   {0.0f, -2.1f}, {2.1f, 0.0f},   {-2.1f, 0.0f}, {2.1f, -2.1f},
+        {-2.1f, -2.1f}, {0.0f, -4.2f}, {4.2f, 0.0f},   {-4.2f, 0.0f}, {4.2f, -2.1f},
+        {-4.2f, -2.1f}, {2.1f, -4.2f}, {-2.1f, -4.2f}, {2.1f, 2.1f},  {-2.1f, 2.1f},
+        {0.0f, 2.1f},   {4.2f, 2.1f},  {-4.2f, 2.1f},  {0.0f, 4.2f}};
     for (glm::vec2 offset : kOffsets) {
         const glm::vec2 at = wanted.centre + offset * r;
         const int found = clash(at);
