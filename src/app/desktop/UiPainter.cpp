@@ -1,11 +1,11 @@
 #include "app/desktop/UiPainter.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 
 #include <imgui.h>
 
@@ -383,8 +383,8 @@ void UiPainter::PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
             continue;
         } else if (const int type = BadgeType(*item.text); type != 0) {
             // Badges go down once all are known, so none lands on another. Their numbers
-            // must read on a phone however far off the figure stands.
-            // A badge stands on the point over its figure's head, not on the head itself.
+            // must read on a phone however far off the figure stands, and a badge stands on
+            // the point over its figure's head, not on the head itself.
             const float radius = std::clamp(size * 0.55f, kBadgeMinRadiusDp * dp, 14.0f * dp);
             wanted_badges_.push_back(
                 {centre - glm::vec2(0.0f, radius), radius, type, 0.0f, centre});
@@ -438,17 +438,17 @@ void UiPainter::PlaceBadges() {
     CollectObstacles(nullptr, badge_obstacles_);
     // Each type's first badge goes down before any type's second, so in a crowd too big for
     // all of them every type that is there still shows its number once.
+    std::array<std::size_t, kPassengerTypeColors.size() + 1> first_of_type;
+    first_of_type.fill(wanted_badges_.size());
+    for (std::size_t i = wanted_badges_.size(); i-- > 0;)
+        first_of_type[static_cast<std::size_t>(wanted_badges_[i].type)] = i;
     for (const bool first : {true, false})
-        for (std::size_t i = 0; i < wanted_badges_.size(); ++i) {
-            const Badge& wanted = wanted_badges_[i];
-            const bool earlier = std::any_of(
-                wanted_badges_.begin(), wanted_badges_.begin() + static_cast<std::ptrdiff_t>(i),
-                [&](const Badge& b) { return b.type == wanted.type; });
-            if (earlier != first) PlaceBadge(wanted);
-        }
+        for (std::size_t i = 0; i < wanted_badges_.size(); ++i)
+            if ((first_of_type[static_cast<std::size_t>(wanted_badges_[i].type)] == i) == first)
+                PlaceBadge(wanted_badges_[i]);
 }
 
-bool UiPainter::PlaceBadge(const Badge& wanted) {
+void UiPainter::PlaceBadge(const Badge& wanted) {
     const float r = wanted.radius;
     // 0: free; 1: on a badge of its own type, which serves for both; 2: taken. A badge
     // keeps its whole square clear, as every text and icon of the screens does.
@@ -472,13 +472,12 @@ bool UiPainter::PlaceBadge(const Badge& wanted) {
     for (glm::vec2 offset : kOffsets) {
         const glm::vec2 at = wanted.centre + offset * r;
         const int found = clash(at);
-        if (found == 1) return false;
+        if (found == 1) return;
         if (found == 0) {
             badges_.push_back({at, r, wanted.type, 0.0f, wanted.anchor});
-            return true;
+            return;
         }
     }
-    return false;
 }
 
 void UiPainter::PaintBadges(ImDrawList& list) {
@@ -674,7 +673,7 @@ void UiPainter::PaintFlights(ImDrawList& list, const CanvasPlacement& canvas,
         CutOut(open_areas_, obstacle);
     // Draws in the open areas only, and records what shows there.
     const auto in_the_open = [&](glm::vec2 p0, glm::vec2 p1, PaintedItem::Kind kind,
-                                 const char* what, const std::function<void()>& draw) {
+                                 const char* what, const auto& draw) {
         for (const glm::vec4& area : open_areas_) {
             const glm::vec2 a0 = glm::max(p0, glm::vec2(area.x, area.y));
             const glm::vec2 a1 = glm::min(p1, glm::vec2(area.z, area.w));

@@ -86,7 +86,7 @@ class UiPainter {
     /// The (p0, p1) of every visible text, sign and opaque picture but those under `except`.
     void CollectObstacles(const SceneObject* except, std::vector<glm::vec4>& out) const;
     void PlaceBadges();
-    bool PlaceBadge(const Badge& wanted);
+    void PlaceBadge(const Badge& wanted);
     void PaintBadges(ImDrawList& list);
     void PaintImage(ImDrawList& list, const Image& image, glm::vec2 p0, glm::vec2 p1,
                     double seconds);
