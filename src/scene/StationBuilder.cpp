@@ -32,9 +32,15 @@ constexpr glm::vec4 kMoneyColor{0.30f, 0.80f, 0.30f, 1.0f};
 constexpr glm::vec4 kMoneyVipColor{0.95f, 0.78f, 0.15f, 1.0f};
 // Big enough to read on a phone: a waiting figure is about as tall as a wagon.
 constexpr glm::vec3 kWaitingFigureSize{2.2f, 5.0f, 2.2f};
-constexpr glm::vec3 kSeatedFigureSize{1.1f, 2.4f, 1.1f};
 constexpr glm::vec3 kFlyingFigureSize{2.2f, 5.0f, 2.2f};
-constexpr float kPassengerModelHeight = 2.35f;  ///< assets/passenger.glb, hair included
+/// assets/passenger.glb: from hand to hand, from the soles to the top of the hair, and the
+/// body's depth front to back.
+constexpr glm::vec3 kPassengerModel{1.37f, 2.35f, 0.84f};
+constexpr float kPassengerModelHeight = kPassengerModel.y;
+// As big as the wagon's deck takes, a little slimmer than a waiting figure: in the two files
+// of seats every hand stays inside the railing and no body stands in another's, however full
+// the wagon is (see the seats' spacing).
+constexpr glm::vec3 kSeatedFigureSize{1.75f, 3.8f, 1.36f};  ///< hands, height, body depth
 
 void AddModelLook(MeshShape& shape, const char* model, glm::vec3 scale) {
     shape.model = model;
@@ -42,12 +48,13 @@ void AddModelLook(MeshShape& shape, const char* model, glm::vec3 scale) {
 }
 
 /// The five figures of a slot or seat, children 0..4 in type order, all hidden.
-void AddFigures(SceneObject& holder, const std::string& suffix, glm::vec3 size) {
+void AddFigures(SceneObject& holder, const std::string& suffix, glm::vec3 size,
+                glm::vec3 model_scale) {
     for (int type = 1; type <= kPassengerTypes; ++type) {
         SceneObject& figure = holder.AddChild("Stickman_Type_" + std::to_string(type) + suffix);
         AddModelLook(AddShape(figure, MeshShape::Kind::kFigure, size, PassengerColor(type),
                               {0.0f, size.y * 0.5f, 0.0f}, std::to_string(type)),
-                     "passenger", glm::vec3(size.y / kPassengerModelHeight));
+                     "passenger", model_scale);
         figure.SetActive(false);
     }
 }
@@ -82,7 +89,8 @@ PlaceController& BuildPlatform(SceneObject& station, const PlatformSettings& set
             SceneObject& slot = layout.AddChild("Slot_" + std::to_string(s));
             slot.SetLocalPosition(
                 {0.0f, kStationPlatformHeight, RowOffset(s, slots, settings.slot_spacing)});
-            AddFigures(slot, "_Spot", kWaitingFigureSize);
+            AddFigures(slot, "_Spot", kWaitingFigureSize,
+                       glm::vec3(kWaitingFigureSize.y / kPassengerModelHeight));
         }
         layout.SetActive(level == 1);
     }
@@ -203,12 +211,11 @@ SceneObject& BuildWagonSeats(SceneObject& wagon, const SeatSettings& settings) {
     for (int level = 1; level <= kCapacityLevels; ++level) {
         SceneObject& set = container.AddChild("Seats_Lvl_" + std::to_string(level));
         const int seats = settings.seats[static_cast<std::size_t>(level - 1)];
-        const int rows = (seats + 1) / 2;
         for (int s = 0; s < seats; ++s) {
             SceneObject& seat = set.AddChild("Seat_" + std::to_string(s));
-            const float x = s % 2 == 0 ? -0.7f : 0.7f;
-            seat.SetLocalPosition({x, settings.height, RowOffset(s / 2, rows, settings.spacing)});
-            AddFigures(seat, "_Vagon", kSeatedFigureSize);
+            const float x = s % 2 == 0 ? -settings.across : settings.across;
+            seat.SetLocalPosition({x, settings.height, RowOffset(s, seats, settings.spacing)});
+            AddFigures(seat, "_Vagon", kSeatedFigureSize, kSeatedFigureSize / kPassengerModel);
         }
         set.SetActive(level == 1);
     }

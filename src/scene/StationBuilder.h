@@ -63,8 +63,12 @@ StationParts BuildStation(World& world, const StationSettings& settings);
 struct SeatSettings {
     /// Seats per capacity level, each at least the one before.
     std::array<int, kCapacityLevels> seats{2, 3, 4, 5, 6, 7, 8, 9, 10, 12};
-    float height = 3.2f;   ///< above the wagon's origin
-    float spacing = 1.2f;  ///< along the wagon
+    float height = 3.2f;  ///< above the wagon's origin
+    /// Along the wagon from one seat to the next. The seats zig-zag between two files, so two
+    /// neighbours in a file are twice this apart and the figures, wider than half the deck,
+    /// stand clear of each other however full the wagon is.
+    float spacing = 0.9f;
+    float across = 0.55f;  ///< either file's distance from the wagon's middle line
 };
 
 /// The ten seat sets, each with its seats and five seated figures, inside the seat-set

@@ -186,6 +186,23 @@ std::string Describe(const PaintedItem& item) {
     return out.str();
 }
 
+/// Passengers of every type all over the view, as a busy station and a full train show them:
+/// their badges must keep off the screens and off each other.
+const std::vector<OverlayItem>& Crowd() {
+    static const std::vector<std::string> labels = {"1", "2", "3", "4", "5"};
+    static const std::vector<OverlayItem> crowd = [] {
+        std::vector<OverlayItem> items;
+        for (int row = 0; row < 24; ++row)
+            for (int column = 0; column < 10; ++column)
+                items.push_back({{0.2f + 0.06f * column, 0.2f + 0.025f * row},
+                                 0.02f,
+                                 &labels[static_cast<std::size_t>(row * 3 + column) % 5],
+                                 nullptr});
+        return items;
+    }();
+    return crowd;
+}
+
 /// Paints the screens of the world once in a window of `size`, as the game does.
 std::vector<PaintedItem> PaintOnce(World& world, ImFont* font, glm::vec2 size) {
     ImGuiIO& io = ImGui::GetIO();
@@ -196,7 +213,7 @@ std::vector<PaintedItem> PaintOnce(World& world, ImFont* font, glm::vec2 size) {
     canvas.origin = (size - canvas.size()) * 0.5f;
     UiPainter painter(font);
     ImGui::NewFrame();
-    painter.Paint(world, canvas, {});
+    painter.Paint(world, canvas, Crowd());
     ImGui::Render();
     return painter.painted();
 }

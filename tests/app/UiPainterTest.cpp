@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,9 @@ TEST_P(BadgeTest, OneBadgePerTypeInItsPlaceAndNoneOnAnother) {
         }
     }
     EXPECT_EQ(shown, c.badges);
+    // At 540 x 960 every number stands about 18 pixels tall, so it reads on a phone.
+    for (const UiPainter::Badge& badge : painter.badges())
+        EXPECT_GE(badge.number_height, 17.5f) << "badge " << badge.type;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -116,10 +120,13 @@ INSTANTIATE_TEST_SUITE_P(
                     BadgeCase{"MoneyBursts", {"$", "$$"}, {}}),
     [](const testing::TestParamInfo<BadgeCase>& info) { return std::string(info.param.name); });
 
-/// The money counter of the HUD: its panel with the coin, the balance on it.
+/// The money counter of the HUD: its panel with the coin, the balance on it; and, as during
+/// the guide, a hint card with its sentence under it, across the way up from the view.
 struct Counter {
     World world;
-    SceneObject& money = world.CreateObject("Canvas").AddChild("Money");
+    SceneObject& canvas = world.CreateObject("Canvas");
+    SceneObject& money = canvas.AddChild("Money");
+    SceneObject& hint = canvas.AddChild("Hint");
     Counter() {
         Image& panel = money.AddComponent<Image>();
         panel.picture = "MoneyPanel";
@@ -127,8 +134,63 @@ struct Counter {
         Text& text = money.AddChild("MoneyText").AddComponent<Text>();
         text.text = "40";
         text.rect = {380.0f, 60.0f, 320.0f, 100.0f};
+        Image& card = hint.AddComponent<Image>();
+        card.picture = "HintPanel";
+        card.rect = {60.0f, 220.0f, 960.0f, 160.0f};
+        Text& sentence = hint.AddChild("HintText").AddComponent<Text>();
+        sentence.text = "Carry them to the stop of their number";
+        sentence.rect = {90.0f, 240.0f, 900.0f, 120.0f};
+        hint.SetActive(false);
     }
 };
+
+/// The window rectangles, at the default 540 x 960 placement, of the counter and the hint.
+constexpr glm::vec4 kCounterPanel{170.0f, 25.0f, 370.0f, 85.0f};
+constexpr glm::vec4 kHintCard{30.0f, 110.0f, 510.0f, 190.0f};
+
+bool Crosses(const PaintedItem& item, glm::vec4 r) {
+    return item.p0.x < r.z && r.x < item.p1.x && item.p0.y < r.w && r.y < item.p1.y;
+}
+
+using ScreensTest = BadgeTest;
+
+TEST_F(ScreensTest, BadgesStandClearOfTheScreensAndEveryTypeShowsOnceInAFullCrowd) {
+    Counter screens;
+    screens.hint.SetActive(true);
+    // A dense crowd of types 1 to 4 over the whole view, the counter and the hint included,
+    // with one type-5 passenger last, in the middle of the open view.
+    std::vector<std::string> labels;
+    std::vector<OverlayItem> overlay;
+    labels.reserve(400);
+    for (int row = 0; row < 30; ++row)
+        for (int column = 0; column < 12; ++column)
+            labels.push_back(std::to_string(1 + (row + column) % 4));
+    labels.push_back("5");
+    std::size_t next = 0;
+    for (int row = 0; row < 30; ++row)
+        for (int column = 0; column < 12; ++column)
+            overlay.push_back(
+                {{0.05f + 0.08f * column, 0.02f + 0.033f * row}, 0.02f, &labels[next++], nullptr});
+    overlay.push_back({{0.5f, 0.6f}, 0.02f, &labels[next], nullptr});
+    UiPainter painter(atlas_->Fonts[0]);
+    ImGui::NewFrame();
+    painter.Paint(screens.world, CanvasPlacement{}, overlay);
+    ImGui::Render();
+    std::set<int> types;
+    for (const UiPainter::Badge& badge : painter.badges()) {
+        types.insert(badge.type);
+        const PaintedItem disc{PaintedItem::Kind::kIcon, badge.centre - badge.radius,
+                               badge.centre + badge.radius, std::to_string(badge.type)};
+        EXPECT_FALSE(Crosses(disc, kCounterPanel)) << "a badge under the counter";
+        EXPECT_FALSE(Crosses(disc, kHintCard)) << "a badge under the hint";
+        for (const UiPainter::Badge& other : painter.badges())
+            if (&other != &badge) {
+                EXPECT_GE(glm::distance(badge.centre, other.centre), badge.radius + other.radius)
+                    << "badge " << badge.type << " lies on badge " << other.type;
+            }
+    }
+    EXPECT_EQ(types, (std::set<int>{1, 2, 3, 4, 5}));
+}
 
 const PaintedItem* FindPainted(const std::vector<PaintedItem>& painted, const std::string& what) {
     for (const PaintedItem& item : painted)
@@ -178,6 +240,32 @@ TEST_F(FlightTest, AFareShowsItsAmountThenTheCounterBouncesAsItsCoinLands) {
     ASSERT_TRUE(balance != nullptr && balance_at_rest != nullptr);
     EXPECT_GT(balance->p1.x - balance->p0.x,
               (balance_at_rest->p1.x - balance_at_rest->p0.x) * 1.1f);
+}
+
+TEST_F(FlightTest, AFarePassesBehindTheHintAndComesOutOntoTheCounter) {
+    Counter screens;
+    screens.hint.SetActive(true);
+    ImFont* font = atlas_->Fonts[0];
+    bool behind = false;
+    bool over_the_hint = false;
+    // The whole flight, from the wagon in the middle of the view to the counter, frame by frame.
+    for (double age = 0.0; age < FareFlights::kFlightSeconds; age += 1.0 / 60.0) {
+        const std::vector<PaintedItem> painted = PaintFlight(screens.world, font, age);
+        const PaintedItem* sentence =
+            FindPainted(painted, "Carry them to the stop of their number");
+        ASSERT_NE(sentence, nullptr);
+        bool coin_shows = false;
+        for (const PaintedItem& item : painted) {
+            if (item.what != "CoinFlight" && item.what != "+30") continue;
+            coin_shows = coin_shows || item.what == "CoinFlight";
+            EXPECT_FALSE(Crosses(item, kHintCard))
+                << item.what << " over the hint " << age << " s after the fare";
+            if (item.p0.y < kHintCard.y) over_the_hint = true;
+        }
+        if (!coin_shows) behind = true;
+    }
+    EXPECT_TRUE(behind) << "the coin went round the hint, not behind it";
+    EXPECT_TRUE(over_the_hint) << "the coin never came out above the hint";
 }
 
 }  // namespace

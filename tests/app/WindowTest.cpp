@@ -416,6 +416,32 @@ TEST_F(WindowTest, AFareFliesToTheCounterAndChangesIt) {
     EXPECT_GT(MeanDifference(boarded, paid, kCounterDigits), 4.0);
 }
 
+TEST_F(WindowTest, AFareFliesBehindTheGuidesHintNeverOverIt) {
+    // In the guide, the hint card lies across the coins' way up to the counter.
+    SeedStore({{"ConsentAccept", 1}, {"Money", 0}});
+    std::string script =
+        "wait 1.5\n"
+        "stop-in Zagruzka_1\n"
+        "wait 3\n"
+        "stop-in Vigruzka_Trigger_Type_1\n";
+    constexpr int kFrames = 14;
+    for (int i = 0; i < kFrames; ++i)
+        script += "wait 0.06\ncapture " + Path("fare" + std::to_string(i) + ".png") + "\n";
+    ASSERT_EQ(Play(script), 0);
+    // The card's dark middle, between the counter and the view, and the view under it.
+    constexpr Region kCard{0.12f, 0.125f, 0.88f, 0.19f};
+    constexpr Region kBelowCard{0.0f, 0.21f, 1.0f, 0.6f};
+    int flying = 0;
+    for (int i = 0; i < kFrames; ++i) {
+        const Picture fare = Shot("fare" + std::to_string(i) + ".png");
+        ASSERT_TRUE(IsWindowShot(fare));
+        EXPECT_LT(MeanBrightness(fare, kCard), 90.0) << "frame " << i << ": no hint card";
+        EXPECT_LT(CountPixels(fare, kCard, FareGold), 5) << "frame " << i << ": a coin on the hint";
+        flying += CountPixels(fare, kBelowCard, FareGold);
+    }
+    EXPECT_GT(flying, 400) << "no coins flew";
+}
+
 /// Plays from the junction's purchase zone on to the junction, buying it on the way or not.
 std::string JunctionRun(bool buy, const std::string& shot) {
     return std::string(

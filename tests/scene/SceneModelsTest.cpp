@@ -297,5 +297,49 @@ TEST(SceneModels, TheMainSceneryStandsClearOfTheTrackPlatformsAndBuildings) {
     }
 }
 
+TEST(SceneModels, SeatedFiguresStandOnTheDeckInsideTheRailingAndApartAtEveryCapacity) {
+    const SceneFileResult file = ReadSceneFile((kSource / "scenes" / "main.json").string());
+    ASSERT_TRUE(file.scene) << file.error;
+    World world;
+    const LoadedScene built = BuildScene(world, *file.scene);
+    const ModelFileResult wagon_model = ReadModelFile(file.scene->models.at("wagon"));
+    const ModelFileResult figure_model = ReadModelFile(file.scene->models.at("passenger"));
+    ASSERT_TRUE(wagon_model.model && figure_model.model);
+    const ModelBounds wagon = wagon_model.model->Bounds();
+    const ModelBounds figure = figure_model.model->Bounds();
+    // The wagon's deck lies inside its railing, a little in from the model's widest part.
+    constexpr float kRailingInset = 0.08f;
+    const SceneObject& seat_sets = *built.train.wagons[0]->child(0)->child(0);
+    ASSERT_EQ(seat_sets.child_count(), 10u);
+    float tallest = 0.0f;
+    for (std::size_t level = 0; level < seat_sets.child_count(); ++level) {
+        const SceneObject& set = *seat_sets.child(level);
+        SCOPED_TRACE("capacity level " + std::to_string(level + 1));
+        for (std::size_t i = 0; i < set.child_count(); ++i) {
+            const SceneObject& seat = *set.child(i);
+            const MeshShape* shape = seat.child(0)->GetComponent<MeshShape>();
+            ASSERT_NE(shape, nullptr);
+            ASSERT_EQ(shape->model, "passenger");
+            const glm::vec3 scale = shape->model_scale;
+            tallest = std::max(tallest, (figure.max.y - figure.min.y) * scale.y);
+            const glm::vec3 at = seat.local_position();
+            // Hand to hand and toe to heel, inside the railing.
+            EXPECT_LE(at.x + figure.max.x * scale.x, wagon.max.x - kRailingInset) << "seat " << i;
+            EXPECT_GE(at.x + figure.min.x * scale.x, wagon.min.x + kRailingInset) << "seat " << i;
+            EXPECT_LE(at.z + figure.max.z * scale.z, wagon.max.z - kRailingInset) << "seat " << i;
+            EXPECT_GE(at.z + figure.min.z * scale.z, wagon.min.z + kRailingInset) << "seat " << i;
+            // The round bodies, as deep as the model is, never stand in each other.
+            const glm::vec2 body = glm::vec2(scale.x, scale.z) * (figure.max.z - figure.min.z);
+            for (std::size_t j = i + 1; j < set.child_count(); ++j) {
+                const glm::vec3 other = set.child(j)->local_position();
+                const glm::vec2 apart = glm::vec2(other.x - at.x, other.z - at.z) / body;
+                EXPECT_GE(glm::length(apart), 1.0f) << "seats " << i << " and " << j;
+            }
+        }
+    }
+    // Three to four times the first seated figures, which stood 1.0 tall.
+    EXPECT_GE(tallest, 3.0f);
+}
+
 }  // namespace
 }  // namespace loopline

@@ -1,6 +1,7 @@
 #include "app/desktop/UiPainter.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -22,6 +23,10 @@ namespace loopline {
 namespace {
 
 constexpr float kPi = 3.14159265f;
+/// A badge's smallest radius: its number stays about 18 pixels tall in a 540 x 960 window.
+constexpr float kBadgeMinRadiusDp = 10.0f;
+/// How tall a badge's digit stands, as a share of the badge's radius.
+constexpr float kBadgeNumberShare = 1.2f;
 
 /// Where a picture's sign sits: in the middle, at the left or right end of a wide picture, or
 /// as a small badge on its top right corner, clear of a caption.
@@ -165,6 +170,26 @@ bool IsUnder(const SceneObject& object, const SceneObject* ancestor) {
     return false;
 }
 
+/// Takes the rectangle `cut`, as (p0, p1), out of the disjoint rectangles `areas`: each one
+/// it crosses leaves the bands above and below it and the pieces to its left and right.
+void CutOut(std::vector<glm::vec4>& areas, glm::vec4 cut) {
+    const std::size_t count = areas.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const glm::vec4 a = areas[i];
+        if (cut.x >= a.z || cut.z <= a.x || cut.y >= a.w || cut.w <= a.y) continue;
+        areas[i] = glm::vec4(0.0f);  // emptied; its pieces follow
+        const float top = std::max(a.y, cut.y);
+        const float bottom = std::min(a.w, cut.w);
+        if (cut.y > a.y) areas.push_back({a.x, a.y, a.z, cut.y});
+        if (cut.w < a.w) areas.push_back({a.x, cut.w, a.z, a.w});
+        if (cut.x > a.x) areas.push_back({a.x, top, cut.x, bottom});
+        if (cut.z < a.z) areas.push_back({cut.z, top, a.z, bottom});
+    }
+    areas.erase(std::remove_if(areas.begin(), areas.end(),
+                               [](glm::vec4 a) { return a.z <= a.x || a.w <= a.y; }),
+                areas.end());
+}
+
 /// A passenger's type from a one-character label "1" to "5"; 0 for anything else.
 int BadgeType(const std::string& text) {
     if (text.size() != 1 || text[0] < '1' || text[0] > '5') return 0;
@@ -245,6 +270,7 @@ void UiPainter::Paint(World& world, const CanvasPlacement& canvas,
 void UiPainter::CollectWidgets(const World& world, const CanvasPlacement& canvas, float bounce) {
     entries_.clear();
     counter_shown_ = false;
+    counter_object_ = nullptr;
     const SceneObject* money = nullptr;
     glm::vec2 money_centre{0.0f};
     for (Widget* widget : world.widgets()) {
@@ -272,6 +298,7 @@ void UiPainter::CollectWidgets(const World& world, const CanvasPlacement& canvas
             float side = 0.0f;
             IconSquare(style, entry.p0, entry.p1, counter_, side);
             counter_shown_ = true;
+            counter_object_ = money;
         }
     }
     // A widget that an opaque panel drawn later overlaps does not show: the panel hides it, and
@@ -322,7 +349,7 @@ bool UiPainter::HidesView(const World& world) {
 void UiPainter::PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
                              const std::vector<OverlayItem>& overlay) {
     const glm::vec2 view = canvas.size();
-    badges_.clear();
+    wanted_badges_.clear();
     const auto covered = [this](glm::vec2 p0, glm::vec2 p1) {
         for (const Entry& entry : entries_) {
             if (entry.hidden) continue;
@@ -355,8 +382,12 @@ void UiPainter::PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
         } else if (item.text == nullptr || item.text->empty()) {
             continue;
         } else if (const int type = BadgeType(*item.text); type != 0) {
-            // Badges go down once all are known, so none lands on another.
-            PlaceBadge(centre, std::clamp(size * 0.55f, 7.0f * dp, 14.0f * dp), type);
+            // Badges go down once all are known, so none lands on another. Their numbers
+            // must read on a phone however far off the figure stands, and a badge stands on
+            // the point over its figure's head, not on the head itself.
+            const float radius = std::clamp(size * 0.55f, kBadgeMinRadiusDp * dp, 14.0f * dp);
+            wanted_badges_.push_back(
+                {centre - glm::vec2(0.0f, radius), radius, type, 0.0f, centre});
         } else if (*item.text == "$" || *item.text == "$$") {
             // The fare's burst: a coin, never a letter that reads as a digit.
             const float side = std::clamp(size * 1.2f, 14.0f * dp, 30.0f * dp);
@@ -379,37 +410,89 @@ void UiPainter::PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
             Record(PaintedItem::Kind::kText, centre - half, centre + half, plain_);
         }
     }
+    PlaceBadges();
     PaintBadges(list);
 }
 
-void UiPainter::PlaceBadge(glm::vec2 centre, float radius, int type) {
-    const auto clash = [this](glm::vec2 at, float r, int t, bool& same) {
-        for (const Badge& placed : badges_) {
-            if (glm::distance(placed.centre, at) < placed.radius + r + 1.0f) {
-                same = placed.type == t;
-                return true;
-            }
+void UiPainter::CollectObstacles(const SceneObject* except, std::vector<glm::vec4>& out) const {
+    out.clear();
+    for (const Entry& entry : entries_) {
+        if (entry.hidden || (except != nullptr && IsUnder(entry.widget->object(), except)))
+            continue;
+        bool blocks = false;
+        if (const auto* text = dynamic_cast<const Text*>(entry.widget)) {
+            blocks = !text->text.empty();
+        } else if (const auto* image = dynamic_cast<const Image*>(entry.widget)) {
+            const PictureStyle style = StyleOfPicture(image->picture);
+            blocks =
+                style.icon != Icon::kNone || (style.fill && style.color.a * image->color.a >= 0.9f);
         }
-        return false;
+        if (blocks) out.push_back({entry.p0, entry.p1});
+    }
+}
+
+void UiPainter::PlaceBadges() {
+    badges_.clear();
+    // The screens are painted over the view: a badge keeps clear of them rather than show
+    // half under one.
+    CollectObstacles(nullptr, badge_obstacles_);
+    // Each type's first badge goes down before any type's second, so in a crowd too big for
+    // all of them every type that is there still shows its number once.
+    std::array<std::size_t, kPassengerTypeColors.size() + 1> first_of_type;
+    first_of_type.fill(wanted_badges_.size());
+    for (std::size_t i = wanted_badges_.size(); i-- > 0;)
+        first_of_type[static_cast<std::size_t>(wanted_badges_[i].type)] = i;
+    for (const bool first : {true, false})
+        for (std::size_t i = 0; i < wanted_badges_.size(); ++i)
+            if ((first_of_type[static_cast<std::size_t>(wanted_badges_[i].type)] == i) == first)
+                PlaceBadge(wanted_badges_[i]);
+}
+
+void UiPainter::PlaceBadge(const Badge& wanted) {
+    const float r = wanted.radius;
+    // 0: free; 1: on a badge of its own type, which serves for both; 2: taken. A badge
+    // keeps its whole square clear, as every text and icon of the screens does.
+    const auto clash = [&](glm::vec2 at) {
+        for (const glm::vec4& o : badge_obstacles_)
+            if (at.x + r > o.x && at.x - r < o.z && at.y + r > o.y && at.y - r < o.w) return 2;
+        for (const Badge& placed : badges_) {
+            const glm::vec2 apart = glm::abs(placed.centre - at);
+            const float reach = placed.radius + r + 1.0f;
+            if (apart.x < reach && apart.y < reach) return placed.type == wanted.type ? 1 : 2;
+        }
+        return 0;
     };
     // A crowd of one type shares one badge; another type's badge moves aside to the nearest
-    // free place, above first, so its number stays near its figure.
-    const glm::vec2 offsets[] = {{0.0f, 0.0f},  {0.0f, -2.1f}, {2.1f, 0.0f},
-                                 {-2.1f, 0.0f}, {1.5f, -1.5f}, {-1.5f, -1.5f},
-                                 {0.0f, -4.2f}, {2.1f, -2.1f}, {-2.1f, -2.1f}};
-    for (glm::vec2 offset : offsets) {
-        const glm::vec2 at = centre + offset * radius;
-        bool same = false;
-        if (!clash(at, radius, type, same)) {
-            badges_.push_back({at, radius, type});
+    // free place, above or beside first, so its number stays near its figure and off its body.
+    static constexpr glm::vec2 kOffsets[] = {
+        {0.0f, 0.0f},   {0.0f, -2.1f}, {2.1f, 0.0f},   {-2.1f, 0.0f}, {2.1f, -2.1f},
+        {-2.1f, -2.1f}, {0.0f, -4.2f}, {4.2f, 0.0f},   {-4.2f, 0.0f}, {4.2f, -2.1f},
+        {-4.2f, -2.1f}, {2.1f, -4.2f}, {-2.1f, -4.2f}, {2.1f, 2.1f},  {-2.1f, 2.1f},
+        {0.0f, 2.1f},   {4.2f, 2.1f},  {-4.2f, 2.1f},  {0.0f, 4.2f}};
+    for (glm::vec2 offset : kOffsets) {
+        const glm::vec2 at = wanted.centre + offset * r;
+        const int found = clash(at);
+        if (found == 1) return;
+        if (found == 0) {
+            badges_.push_back({at, r, wanted.type, 0.0f, wanted.anchor});
             return;
         }
-        if (same) return;
     }
 }
 
 void UiPainter::PaintBadges(ImDrawList& list) {
+    // A badge that had to move aside points back at its figure, under all the badges.
     for (const Badge& badge : badges_) {
+        const glm::vec2 to_anchor = badge.anchor - badge.centre;
+        const float length = glm::length(to_anchor);
+        if (length < badge.radius * 1.6f) continue;
+        const glm::vec2 rim = badge.centre + to_anchor * (badge.radius / length);
+        list.AddLine(Im(rim), Im(badge.anchor), IM_COL32(30, 30, 40, 160),
+                     std::max(3.0f, badge.radius * 0.22f));
+        list.AddLine(Im(rim), Im(badge.anchor), ToColor(PassengerTypeColor(badge.type)),
+                     std::max(1.5f, badge.radius * 0.1f));
+    }
+    for (Badge& badge : badges_) {
         const glm::vec4 color = PassengerTypeColor(badge.type);
         const ImVec2 c = Im(badge.centre);
         list.AddCircleFilled(ImVec2(c.x, c.y + badge.radius * 0.12f), badge.radius,
@@ -417,11 +500,21 @@ void UiPainter::PaintBadges(ImDrawList& list) {
         list.AddCircleFilled(c, badge.radius, IM_COL32_WHITE, 24);
         list.AddCircleFilled(c, badge.radius * 0.84f, ToColor(color), 24);
         const char digit[2] = {static_cast<char>('0' + badge.type), '\0'};
-        const float size = badge.radius * 1.45f;
-        const ImVec2 extent = Font()->CalcTextSizeA(size, FLT_MAX, 0.0f, digit);
         const ImU32 ink = WantsDarkInk(color) ? IM_COL32(30, 30, 40, 255) : IM_COL32_WHITE;
-        list.AddText(Font(), size, ImVec2(c.x - extent.x * 0.5f, c.y - extent.y * 0.52f), ink,
-                     digit);
+        ImFont* font = Font();
+        const ImFontGlyph* glyph = font->FindGlyph(static_cast<ImWchar>(digit[0]));
+        if (glyph != nullptr && glyph->Y1 > glyph->Y0) {
+            // The digit's ink, not the font's line, fills most of the disc and sits in its
+            // middle, whatever the font's own proportions.
+            const float size =
+                badge.radius * kBadgeNumberShare * font->FontSize / (glyph->Y1 - glyph->Y0);
+            const float k = size / font->FontSize;
+            list.AddText(font, size,
+                         ImVec2(c.x - (glyph->X0 + glyph->X1) * 0.5f * k,
+                                c.y - (glyph->Y0 + glyph->Y1) * 0.5f * k),
+                         ink, digit);
+            badge.number_height = (glyph->Y1 - glyph->Y0) * k;
+        }
         const glm::vec2 half(badge.radius);
         Record(PaintedItem::Kind::kIcon, badge.centre - half, badge.centre + half, digit);
     }
@@ -570,7 +663,27 @@ void UiPainter::PaintLoadingAnimation(ImDrawList& list, glm::vec2 p0, glm::vec2 
 
 void UiPainter::PaintFlights(ImDrawList& list, const CanvasPlacement& canvas,
                              const std::vector<CoinFlight>& flights, double seconds) {
-    if (!counter_shown_) return;
+    if (!counter_shown_ || flights.empty()) return;
+    // A fare passes behind the screens' cards and signs, the hint's on its way up above all,
+    // and comes out onto the counter: it never covers a word the player is reading.
+    CollectObstacles(counter_object_, flight_obstacles_);
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    open_areas_.assign(1, {0.0f, 0.0f, display.x, display.y});
+    for (const glm::vec4& obstacle : flight_obstacles_)
+        CutOut(open_areas_, obstacle);
+    // Draws in the open areas only, and records what shows there.
+    const auto in_the_open = [&](glm::vec2 p0, glm::vec2 p1, PaintedItem::Kind kind,
+                                 const char* what, const auto& draw) {
+        for (const glm::vec4& area : open_areas_) {
+            const glm::vec2 a0 = glm::max(p0, glm::vec2(area.x, area.y));
+            const glm::vec2 a1 = glm::min(p1, glm::vec2(area.z, area.w));
+            if (a1.x <= a0.x || a1.y <= a0.y) continue;
+            list.PushClipRect(Im(a0), Im(a1), true);
+            draw();
+            list.PopClipRect();
+            Record(kind, a0, a1, what);
+        }
+    };
     const float dp = canvas.dp();
     for (const CoinFlight& flight : flights) {
         const float t = static_cast<float>((seconds - flight.start) / FareFlights::kFlightSeconds);
@@ -584,8 +697,8 @@ void UiPainter::PaintFlights(ImDrawList& list, const CanvasPlacement& canvas,
         const glm::vec2 at = glm::mix(a, b, e);
         const float pop = std::min(1.0f, t / 0.15f);
         const float side = (24.0f + 8.0f * (1.0f - t)) * dp * (0.6f + 0.4f * pop);
-        DrawIcon(list, Icon::kCoin, at, side);
-        Record(PaintedItem::Kind::kIcon, at - side * 0.5f, at + side * 0.5f, "CoinFlight");
+        in_the_open(at - side * 0.5f, at + side * 0.5f, PaintedItem::Kind::kIcon, "CoinFlight",
+                    [&] { DrawIcon(list, Icon::kCoin, at, side); });
         char label[16];
         std::snprintf(label, sizeof label, "+%d", flight.amount);
         const float font_size = 16.0f * dp * (0.7f + 0.3f * pop);
@@ -597,10 +710,12 @@ void UiPainter::PaintFlights(ImDrawList& list, const CanvasPlacement& canvas,
         const glm::vec2 text_centre = from + glm::vec2(side_step, -(18.0f + 70.0f * t) * dp);
         const ImU32 color = IM_COL32(255, 236, 120, static_cast<int>(255 * fade));
         if (fade <= 0.0f) continue;
-        PaintLabel(list, label, text_centre, font_size, color);
         const ImVec2 extent = Font()->CalcTextSizeA(font_size, FLT_MAX, 0.0f, label);
         const glm::vec2 half = glm::vec2(extent.x, extent.y) * 0.5f;
-        Record(PaintedItem::Kind::kText, text_centre - half, text_centre + half, label);
+        // Room for the label's dark rim too.
+        const glm::vec2 rim(std::max(1.0f, font_size * 0.06f) * 2.0f);
+        in_the_open(text_centre - half - rim, text_centre + half + rim, PaintedItem::Kind::kText,
+                    label, [&] { PaintLabel(list, label, text_centre, font_size, color); });
     }
 }
 

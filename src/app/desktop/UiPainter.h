@@ -61,6 +61,17 @@ class UiPainter {
     /// The texts, icons and touch targets of the last Paint.
     const std::vector<PaintedItem>& painted() const { return painted_; }
 
+    /// A passenger type's numbered badge over the 3D view, in window points.
+    struct Badge {
+        glm::vec2 centre{0.0f};
+        float radius = 0.0f;
+        int type = 0;
+        float number_height = 0.0f;  ///< how tall the digit's ink stands
+        glm::vec2 anchor{0.0f};      ///< the point over the figure's head it belongs to
+    };
+    /// The badges of the last Paint.
+    const std::vector<Badge>& badges() const { return badges_; }
+
   private:
     /// An active widget of this frame, where it lands in the window.
     struct Entry {
@@ -69,16 +80,13 @@ class UiPainter {
         glm::vec2 p1{0.0f};
         bool hidden = false;  ///< wholly or partly under a later opaque panel
     };
-    struct Badge {
-        glm::vec2 centre{0.0f};
-        float radius = 0.0f;
-        int type = 0;
-    };
-
     void CollectWidgets(const World& world, const CanvasPlacement& canvas, float bounce);
     void PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
                       const std::vector<OverlayItem>& overlay);
-    void PlaceBadge(glm::vec2 centre, float radius, int type);
+    /// The (p0, p1) of every visible text, sign and opaque picture but those under `except`.
+    void CollectObstacles(const SceneObject* except, std::vector<glm::vec4>& out) const;
+    void PlaceBadges();
+    void PlaceBadge(const Badge& wanted);
     void PaintBadges(ImDrawList& list);
     void PaintImage(ImDrawList& list, const Image& image, glm::vec2 p0, glm::vec2 p1,
                     double seconds);
@@ -95,12 +103,17 @@ class UiPainter {
     ImFont* font_;
     std::vector<Entry> entries_;                      ///< reused every frame
     std::vector<Button*> clicked_;                    ///< reused every frame
+    std::vector<Badge> wanted_badges_;                ///< reused every frame
     std::vector<Badge> badges_;                       ///< reused every frame
+    std::vector<glm::vec4> badge_obstacles_;          ///< reused every frame, (p0, p1)
     std::vector<const SceneObject*> hidden_screens_;  ///< reused every frame
     std::vector<PaintedItem> painted_;                ///< reused every frame
     std::string plain_;                               ///< reused for text without markup
     glm::vec2 counter_{0.0f};  ///< the money counter's coin, where fares fly to
     bool counter_shown_ = false;
+    const SceneObject* counter_object_ = nullptr;  ///< the money counter's panel
+    std::vector<glm::vec4> flight_obstacles_;      ///< reused every frame, (p0, p1)
+    std::vector<glm::vec4> open_areas_;            ///< reused every frame, (p0, p1)
 };
 
 /// The text without rich-text tags such as <color=#fff> or <b>.
