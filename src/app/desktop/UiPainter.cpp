@@ -394,10 +394,18 @@ void UiPainter::PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
             if (covered(centre - side * 0.5f, centre + side * 0.5f)) continue;
             DrawIcon(list, item.text->size() == 2 ? Icon::kCoinPile : Icon::kCoin, centre, side);
         } else {
-            // Longer labels (prices on the map) on a plate the size of the text, after a coin.
+            // Longer labels (prices on the map) on a plate the size of the text, after a coin;
+            // on a sign's own plate, which shows its coin, only the number.
             StripMarkup(*item.text, plain_);
             const float font_size = std::clamp(size * 0.5f, 14.0f, 30.0f);
             const ImVec2 extent = Font()->CalcTextSizeA(font_size, FLT_MAX, 0.0f, plain_.c_str());
+            if (item.on_plate) {
+                const glm::vec2 half = glm::vec2(extent.x, extent.y) * 0.5f;
+                if (covered(centre - half, centre + half)) continue;
+                PaintLabel(list, plain_, centre, font_size, IM_COL32_WHITE);
+                Record(PaintedItem::Kind::kText, centre - half, centre + half, plain_);
+                continue;
+            }
             const glm::vec2 half =
                 glm::vec2(extent.x + font_size, extent.y) * 0.5f + glm::vec2(8.0f, 3.0f);
             if (covered(centre - half, centre + half)) continue;

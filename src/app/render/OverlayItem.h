@@ -13,6 +13,8 @@ struct OverlayItem {
     const std::string* text;     ///< the label; owned by the scene, valid until the next step
     const std::string* picture;  ///< a world sprite's picture, or null for a shape's label
     glm::vec4 color{1.0f};       ///< the labelled shape's colour (a badge in its type's colour)
+    /// A price on a model's own plate, which carries the coin and the dark ground already.
+    bool on_plate = false;
 };
 
 }  // namespace loopline

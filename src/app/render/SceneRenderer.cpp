@@ -660,7 +660,8 @@ void SceneRenderer::AddModelShape(const SceneObject& object, const MeshShape& sh
             size = kPlateLabelShare * batches_[plate_part->batch].radius *
                    glm::length(glm::vec3(plate_frame[1]));
         }
-        overlay_sources_.push_back({anchor, size, &shape.label, nullptr, shape.color});
+        overlay_sources_.push_back(
+            {anchor, size, &shape.label, nullptr, shape.color, plate_part != nullptr});
     }
 }
 
@@ -812,7 +813,8 @@ void SceneRenderer::Draw(const Camera& camera, float aspect, std::vector<Overlay
                             std::abs(top_y - ndc.y) * 0.5f,
                             source.text,
                             source.picture,
-                            source.color});
+                            source.color,
+                            source.on_plate});
     }
 }
 

@@ -112,6 +112,7 @@ class SceneRenderer {
         const std::string* text;
         const std::string* picture;
         glm::vec4 color;
+        bool on_plate = false;
     };
     struct LampState {
         std::uint64_t last_frame = 0;  ///< the last gathered frame that showed it
