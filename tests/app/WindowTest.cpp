@@ -424,7 +424,9 @@ TEST_F(WindowTest, AFareFliesBehindTheGuidesHintNeverOverIt) {
         "stop-in Zagruzka_1\n"
         "wait 3\n"
         "stop-in Vigruzka_Trigger_Type_1\n";
-    constexpr int kFrames = 14;
+    // Fares come as the passengers step off, one by one, after the train stands: the pictures
+    // span the first coins' whole way up whichever frame the first came in.
+    constexpr int kFrames = 24;
     for (int i = 0; i < kFrames; ++i)
         script += "wait 0.06\ncapture " + Path("fare" + std::to_string(i) + ".png") + "\n";
     ASSERT_EQ(Play(script), 0);
@@ -510,15 +512,14 @@ bool SignSlate(int r, int g, int b) {
 
 TEST_F(WindowTest, AJunctionPurchasePointIsTheSignAndFlashesRedWhenShort) {
     SeedStore({{"ConsentAccept", 1}, {"Obuch", 1}, {"Money", 0}});
-    ASSERT_EQ(Play("wait 1.5\n"
-                   "stop-in BuyNewRailTrigger_1\n"
-                   "capture " +
-                   Path("for-sale.png") +
-                   "\n"
-                   "tap BuyNewRailTriggerPanel_1\n"
-                   "capture " +
-                   Path("short.png") + "\n"),
-              0);
+    // The flash pulses about five times a second; a tap's frames take as many steps as the
+    // machine's pace brings, so the pictures after it span a whole pulse.
+    constexpr int kShortShots = 8;
+    std::string script = "wait 1.5\nstop-in BuyNewRailTrigger_1\ncapture " + Path("for-sale.png") +
+                         "\ntap BuyNewRailTriggerPanel_1\n";
+    for (int i = 0; i < kShortShots; ++i)
+        script += "capture " + Path("short" + std::to_string(i) + ".png") + "\nwait 0.03\n";
+    ASSERT_EQ(Play(script), 0);
     // In the purchase zone the point stands left of the train, between the top bar and it:
     // the sign's plate, as large as it reads, under its marker (the old stand-in was a yellow
     // box on a grey post under the marker, with little slate).
@@ -527,11 +528,15 @@ TEST_F(WindowTest, AJunctionPurchasePointIsTheSignAndFlashesRedWhenShort) {
     ASSERT_TRUE(IsWindowShot(for_sale));
     const int slate = CountPixels(for_sale, kBesideTrain, SignSlate);
     EXPECT_GT(slate, 600);
-    // The press it cannot pay for flashes the plate red, as at a station: its face is no
-    // longer slate. The train stands still, so nothing else in the region changes.
-    const Picture short_of_money = Shot("short.png");
-    ASSERT_TRUE(IsWindowShot(short_of_money));
-    EXPECT_LT(CountPixels(short_of_money, kBesideTrain, SignSlate), slate / 2);
+    // The press it cannot pay for flashes the plate red, as at a station: at the pulse's height
+    // its face is no longer slate. The train stands still, so nothing else in the region changes.
+    int least_slate = slate;
+    for (int i = 0; i < kShortShots; ++i) {
+        const Picture short_of_money = Shot("short" + std::to_string(i) + ".png");
+        ASSERT_TRUE(IsWindowShot(short_of_money));
+        least_slate = std::min(least_slate, CountPixels(short_of_money, kBesideTrain, SignSlate));
+    }
+    EXPECT_LT(least_slate, slate / 2) << "slate before the press " << slate;
 }
 
 TEST_F(WindowTest, TheShopStandsBesideTheTrainInTheDepot) {
