@@ -6,8 +6,17 @@ import http from "node:http";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import puppeteer from "puppeteer-core";
-import { PNG } from "pngjs";
+
+// The npm packages come from `scripts/web --for-tests`; without them every test says so.
+async function npmPackage(name) {
+  try {
+    return await import(name);
+  } catch (error) {
+    throw new Error(`${name} is not installed in tests/web: run scripts/web --for-tests (${error})`);
+  }
+}
+const puppeteer = (await npmPackage("puppeteer-core")).default;
+const { PNG } = (await npmPackage("pngjs")).default;
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const siteDir = process.env.LOOPLINE_WEB_SITE ?? path.resolve(here, "../../build/web");
@@ -26,7 +35,7 @@ const types = {
  */
 export async function serve(root = siteDir) {
   if (!existsSync(path.join(root, "index.html")))
-    throw new Error(`${root} has no index.html: build it with scripts/web --build-only`);
+    throw new Error(`${root} has no index.html: build it with scripts/web --for-tests`);
   const served = new Map();
   const server = http.createServer(async (request, response) => {
     const name = new URL(request.url, "http://host").pathname;
