@@ -1,13 +1,22 @@
 // What every browser test needs: the built page served on 127.0.0.1 by a static server of its
 // own, and Debian's Chromium, headless with WebGL2 through SwiftShader, on a fresh profile.
-import { mkdtempSync, rmSync, existsSync } from "node:fs";
+import { mkdtempSync, rmSync, existsSync, readdirSync, readFileSync } from "node:fs";
 import { readFile, stat } from "node:fs/promises";
 import http from "node:http";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import puppeteer from "puppeteer-core";
-import { PNG } from "pngjs";
+
+// The npm packages come from `scripts/web --for-tests`; without them every test says so.
+async function npmPackage(name) {
+  try {
+    return await import(name);
+  } catch (error) {
+    throw new Error(`${name} is not installed in tests/web: run scripts/web --for-tests (${error})`);
+  }
+}
+const puppeteer = (await npmPackage("puppeteer-core")).default;
+const { PNG } = (await npmPackage("pngjs")).default;
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const siteDir = process.env.LOOPLINE_WEB_SITE ?? path.resolve(here, "../../build/web");
@@ -26,7 +35,7 @@ const types = {
  */
 export async function serve(root = siteDir) {
   if (!existsSync(path.join(root, "index.html")))
-    throw new Error(`${root} has no index.html: build it with scripts/web --build-only`);
+    throw new Error(`${root} has no index.html: build it with scripts/web --for-tests`);
   const served = new Map();
   const server = http.createServer(async (request, response) => {
     const name = new URL(request.url, "http://host").pathname;
@@ -57,29 +66,64 @@ export async function serve(root = siteDir) {
   };
 }
 
-/** Starts Chromium on a new profile; resolves to { browser, profile, close }. */
-export async function launch() {
-  const profile = mkdtempSync(path.join(tmpdir(), "loopline-chromium-"));
+/**
+ * Starts Chromium; resolves to { browser, profile, close, kill }. It runs on a new profile of its
+ * own, which `close` deletes, unless `profile` names one to start on again, which it keeps.
+ */
+export async function launch({ profile } = {}) {
+  const owned = profile === undefined;
+  const folder = profile ?? mkdtempSync(path.join(tmpdir(), "loopline-chromium-"));
   const browser = await puppeteer.launch({
     executablePath: chromium,
     headless: true,
-    userDataDir: profile,
+    userDataDir: folder,
+    // A machine busy with other tests starts Chromium and answers its calls slowly.
+    timeout: 120000,
+    protocolTimeout: 300000,
     args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-           "--no-first-run", "--no-default-browser-check"],
+           "--no-first-run", "--no-default-browser-check", "--disable-dev-shm-usage"],
   });
   return {
     browser,
-    profile,
+    profile: folder,
     close: async () => {
-      await browser.close();
-      rmSync(profile, { recursive: true, force: true });
+      if (browser.connected) await browser.close();
+      if (owned) rmSync(folder, { recursive: true, force: true });
+    },
+    // SIGKILL to every process of this Chromium (browser, renderers, GPU and storage services
+    // share its process group), as a phone's system kills it; resolves once none is left.
+    kill: async () => {
+      const group = browser.process().pid;
+      process.kill(-group, "SIGKILL");
+      await waitFor("the killed Chromium to be gone", () => livingProcesses(group) === 0);
     },
   };
+}
+
+/**
+ * The processes of a process group that still run; a dead one stays a zombie until its parent
+ * or the system reaps it, which not every container's first process does.
+ */
+function livingProcesses(group) {
+  let living = 0;
+  for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    let stat;
+    try {
+      stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+    } catch {
+      continue;  // gone while listed
+    }
+    // "pid (name) state ppid pgrp ...": the name may hold spaces and parentheses.
+    const [state, , pgrp] = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+    if (Number(pgrp) === group && state !== "Z") ++living;
+  }
+  return living;
 }
 
 /** A phone-shaped page (360 x 640 CSS pixels at pixel ratio 2, touch) with its console kept. */
 export async function phonePage(browser) {
   const page = await browser.newPage();
+  page.setDefaultTimeout(120000);
   await page.setViewport({ width: 360, height: 640, deviceScaleFactor: 2, isMobile: true,
                            hasTouch: true });
   page.consoleLines = [];
@@ -119,7 +163,7 @@ export function share(shot, region, test) {
 }
 
 /** Polls `condition` (an async function) until it holds; fails with `what` after `ms`. */
-export async function waitFor(what, condition, ms = 30000) {
+export async function waitFor(what, condition, ms = 90000) {
   const end = Date.now() + ms;
   for (;;) {
     if (await condition()) return;

@@ -4,8 +4,6 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { serve, launch, phonePage, waitFor } from "./harness.mjs";
 
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
 test("a touch hold drives the train; only the first finger counts", async () => {
   const server = await serve();
   const chromium = await launch();
@@ -21,19 +19,20 @@ test("a touch hold drives the train; only the first finger counts", async () => 
     assert.equal(start.train.standing, true);
     // Fingers go down and up through the browser's own touch input, in CSS pixels.
     const first = await screen.touchStart(180, 330);
-    await waitFor("the train to drive", async () => !(await dump()).train.standing, 10000);
+    await waitFor("the train to drive", async () => !(await dump()).train.standing);
 
     // A second finger comes and the first lifts: the train brakes to a stand all the same.
     const second = await screen.touchStart(120, 420);
     await first.end();
-    await waitFor("the train to stand", async () => (await dump()).train.standing, 20000);
+    await waitFor("the train to stand", async () => (await dump()).train.standing);
     const stood = await dump();
     assert.ok(stood.train.distance - start.train.distance > 1,
               `drove ${stood.train.distance - start.train.distance}`);
 
     // The second finger is still down; moving it drives nothing.
     await second.move(130, 430);
-    await pause(1500);
+    // 1.5 s of play, however slowly a busy machine draws its frames.
+    await waitFor("1.5 s of play", async () => (await dump()).time >= stood.time + 1.5);
     const still = await dump();
     assert.equal(still.train.standing, true);
     assert.ok(Math.abs(still.train.distance - stood.train.distance) < 0.01);
@@ -41,7 +40,7 @@ test("a touch hold drives the train; only the first finger counts", async () => 
 
     // A new first finger drives again.
     const again = await screen.touchStart(180, 330);
-    await waitFor("the train to drive again", async () => !(await dump()).train.standing, 10000);
+    await waitFor("the train to drive again", async () => !(await dump()).train.standing);
     await again.end();
   } finally {
     await chromium.close();

@@ -11,7 +11,7 @@ test("the privacy policy opens in a new tab", async () => {
     await page.goto(server.url);
     await waitFor("the page's interface", () => page.evaluate(() => "loopline" in window));
     const opened = chromium.browser.waitForTarget(
-      (target) => target.url().startsWith("https://loopline.invalid/privacy"), { timeout: 15000 });
+      (target) => target.url().startsWith("https://loopline.invalid/privacy"), { timeout: 120000 });
     // The consent screen's PRIVACY POLICY button, in fractions of the 9:16 view.
     const viewport = page.viewport();
     await page.touchscreen.tap(0.5 * viewport.width, 0.807 * viewport.height);

@@ -13,13 +13,13 @@
 
 namespace loopline {
 
-/// The player's progress in the browser's localStorage: the whole store as one JSON object under
+/// The player's progress in the browser's storage: the whole store as one JSON object under
 /// one item, `{"Money": {"kind": "float", "value": 40}, ...}`, with the desktop's keys and kinds.
 /// Every Set (or group of them) rewrites that item at once, so a reload, a closed tab or a killed
 /// browser finds either the old or the new value of a group, never half of it.
 class BrowserPreferenceStore final : public PreferenceStore {
   public:
-    /// The localStorage item that holds the store.
+    /// The storage item that holds the store.
     static constexpr const char* kItem = "loopline.prefs";
 
     /// Reads the stored item from `storage`, which then takes every write. A value that is damaged

@@ -6,7 +6,7 @@
 
 namespace loopline {
 
-/// Named text items that outlive the page: the browser's localStorage in the game, a map in the
+/// Named text items that outlive the page: the browser's IndexedDB in the game, a map in the
 /// tests.
 class ItemStorage {
   public:
@@ -19,7 +19,7 @@ class ItemStorage {
     virtual std::string Write(const std::string& item, const std::string& text) = 0;
 };
 
-/// The page's localStorage (only in the browser build).
+/// The page's IndexedDB with its mirror in localStorage (only in the browser build).
 std::unique_ptr<ItemStorage> OpenLocalStorage();
 
 }  // namespace loopline

@@ -9,15 +9,10 @@
 
 // The JavaScript bodies are not C++.
 // clang-format off
-// localStorage throws where the page may not store (a private window's full quota, storage
-// switched off); both sides answer with a result instead.
+// The items live in IndexedDB with a mirror in localStorage (saved-items.js, which reads them
+// before main starts); a refused write answers with its reason instead of throwing.
 EM_JS(char*, loopline_storage_read, (const char* item), {
-    let text = null;
-    try {
-        text = window.localStorage.getItem(UTF8ToString(item));
-    } catch (e) {
-        console.error("loopline: cannot read the browser's storage: " + e);
-    }
+    const text = Module["looplineItems"].read(UTF8ToString(item));
     if (text == null) return 0;
     const size = lengthBytesUTF8(text) + 1;
     const buffer = _malloc(size);
@@ -26,16 +21,12 @@ EM_JS(char*, loopline_storage_read, (const char* item), {
 });
 
 EM_JS(char*, loopline_storage_write, (const char* item, const char* text), {
-    try {
-        window.localStorage.setItem(UTF8ToString(item), UTF8ToString(text));
-        return 0;
-    } catch (e) {
-        const message = String(e);
-        const size = lengthBytesUTF8(message) + 1;
-        const buffer = _malloc(size);
-        stringToUTF8(message, buffer, size);
-        return buffer;
-    }
+    const message = Module["looplineItems"].write(UTF8ToString(item), UTF8ToString(text));
+    if (!message) return 0;
+    const size = lengthBytesUTF8(message) + 1;
+    const buffer = _malloc(size);
+    stringToUTF8(message, buffer, size);
+    return buffer;
 });
 // clang-format on
 
