@@ -57,3 +57,64 @@ test("a script accepts the consent and drives; the dump shows it, and bad script
     server.stop();
   }
 });
+
+// A returning player with savings plays a lap: boards at station 1, is paid at the type-1 stop,
+// buys the first junction on the way and a speed level in the shop; a reload restores it all.
+const boardAndEarn = `wait 1.5
+stop-in Zagruzka_1
+wait 3
+stop-in Vigruzka_Trigger_Type_1
+wait 3
+`;
+const buy = `stop-in BuyNewRailTrigger_1
+tap BuyNewRailTriggerPanel_1
+stop-in Shop
+wait 0.5
+click Upgrade_Speed
+click CloseUpgradeMenu
+wait 0.5
+`;
+
+test("a script boards, earns and buys a junction and a speed level; a reload restores them",
+     async () => {
+  const server = await serve();
+  const chromium = await launch();
+  try {
+    const page = await phonePage(chromium.browser);
+    // Seeded once: a reload must find what the game wrote, not the seed again.
+    const prefs = { ConsentAccept: { kind: "int", value: 1 }, Obuch: { kind: "int", value: 1 },
+                    Money: { kind: "float", value: 2000 } };
+    await page.evaluateOnNewDocument((text) => {
+      if (sessionStorage.getItem("seeded")) return;
+      sessionStorage.setItem("seeded", "1");
+      localStorage.setItem("loopline.prefs", text);
+    }, JSON.stringify(prefs));
+    await page.goto(server.url);
+    await waitFor("the page's interface", () => page.evaluate(() => "loopline" in window));
+    const start = await page.evaluate(() => loopline.dump());
+    assert.equal(start.money, 2000);
+
+    await page.evaluate((text) => loopline.run(text), boardAndEarn);
+    const paid = await page.evaluate(() => loopline.dump());
+    assert.ok(paid.money > start.money, `money ${start.money} -> ${paid.money}`);
+    await page.evaluate((text) => loopline.run(text), buy);
+    const played = await page.evaluate(() => loopline.dump());
+    assert.equal(played.levels.speed, 2, JSON.stringify(played.levels));
+    const junction = played.junctions.find((j) => j.name === "Povorot_1");
+    assert.equal(junction?.bought, true, JSON.stringify(played.junctions));
+    assert.ok(played.money < paid.money, `money ${paid.money} -> ${played.money}`);
+
+    await page.reload();
+    await waitFor("the page's interface again", () => page.evaluate(() => "loopline" in window));
+    const reloaded = await page.evaluate(() => loopline.dump());
+    assert.equal(reloaded.money, played.money);
+    assert.deepEqual(reloaded.levels, played.levels);
+    assert.deepEqual(reloaded.junctions.map((j) => [j.name, j.bought]),
+                     played.junctions.map((j) => [j.name, j.bought]));
+    assert.deepEqual(reloaded.purchase_points.map((p) => p.bought),
+                     played.purchase_points.map((p) => p.bought));
+  } finally {
+    await chromium.close();
+    server.stop();
+  }
+});
