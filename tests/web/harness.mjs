@@ -171,3 +171,19 @@ export async function waitFor(what, condition, ms = 90000) {
     await new Promise((resolve) => setTimeout(resolve, 250));
   }
 }
+
+/**
+ * Waits for the consent screen, taps ACCEPT with a finger (touch events only) and waits until
+ * the 3D view shows under the HUD: how a first visit starts playing.
+ */
+export async function acceptConsent(page) {
+  const isGreen = ([r, g, b]) => g > 150 && r < 130 && b < 130;
+  const isGrass = ([r, g, b]) => g > 150 && r > 100 && r < 200 && b < 120;
+  // ACCEPT spans reference pixels 240..840 x 1300..1460 of the 1080 x 1920 view.
+  await waitFor("the consent screen", async () =>
+    share(await screenshot(page), { x0: 0.3, y0: 0.69, x1: 0.7, y1: 0.75 }, isGreen) > 0.8);
+  const viewport = page.viewport();
+  await page.touchscreen.tap(0.5 * viewport.width, 0.72 * viewport.height);
+  await waitFor("the 3D view", async () =>
+    share(await screenshot(page), { x0: 0.05, y0: 0.3, x1: 0.95, y1: 0.45 }, isGrass) > 0.5);
+}
