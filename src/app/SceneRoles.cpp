@@ -41,7 +41,9 @@ SceneRoles FindSceneRoles(const World& world, const LoadedScene& scene) {
     roles.camera = scene.camera != nullptr ? scene.camera : FindCamera(world);
     roles.player =
         scene.train.player != nullptr ? scene.train.player : FindFirst<PlayerController>(world);
-    roles.game = FindFirst<GameController>(world);
+    // The scene builder knows its own; only a scene put together otherwise is searched (the
+    // search walks every object, a millisecond before the first frame).
+    roles.game = scene.game != nullptr ? scene.game : FindFirst<GameController>(world);
     return roles;
 }
 
