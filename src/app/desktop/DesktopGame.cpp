@@ -374,14 +374,8 @@ void DesktopGame::SetPaused(bool paused) {
 }
 
 void DesktopGame::FingerDown(glm::vec2 window_point) {
-    const CanvasPlacement canvas = Canvas();
-    const glm::vec2 reference = canvas.ToReference(window_point);
-    const bool on_view = reference.x >= 0.0f && reference.y >= 0.0f && reference.x < 1080.0f &&
-                         reference.y < 1920.0f;
-    // Menus, screens and the blocker take the press themselves; it never drives the train.
-    const bool on_ui =
-        ImGui::GetIO().WantCaptureMouse || world_->BlockingWidgetAt(reference) != nullptr;
-    if (!on_view || on_ui) return;
+    const glm::vec2 reference = Canvas().ToReference(window_point);
+    if (!UiPainter::PressDrives(*world_, reference)) return;
     finger_on_view_ = true;
     world_->input().PointerPress(reference);
 }

@@ -331,6 +331,14 @@ void UiPainter::CollectWidgets(const World& world, const CanvasPlacement& canvas
             entry.hidden = true;
 }
 
+bool UiPainter::PressDrives(const World& world, glm::vec2 reference) {
+    const bool on_view = reference.x >= 0.0f && reference.y >= 0.0f && reference.x < 1080.0f &&
+                         reference.y < 1920.0f;
+    // Menus, screens and the blocker take the press themselves; it never drives the train.
+    return on_view && !ImGui::GetIO().WantCaptureMouse &&
+           world.BlockingWidgetAt(reference) == nullptr;
+}
+
 bool UiPainter::HidesView(const World& world) {
     for (const Widget* widget : world.widgets()) {
         const auto* image = dynamic_cast<const Image*>(widget);

@@ -58,6 +58,9 @@ class UiPainter {
     /// Whether an active, opaque picture covers the whole canvas (the loading and consent
     /// screen), so nothing of the 3D view behind it would show.
     static bool HidesView(const World& world);
+    /// Whether a press at this reference point drives: it lies on the view and no screen, menu
+    /// or blocker takes it (ImGui's windows or the scene's blocking widgets).
+    static bool PressDrives(const World& world, glm::vec2 reference);
     /// The texts, icons and touch targets of the last Paint.
     const std::vector<PaintedItem>& painted() const { return painted_; }
 

@@ -275,12 +275,7 @@ void WebGame::PointerDown(glm::vec2 point) {
     sound_.Unlock();
     ui_changes_.push_back({point, true});
     const glm::vec2 reference = Canvas().ToReference(point);
-    const bool on_view = reference.x >= 0.0f && reference.y >= 0.0f && reference.x < 1080.0f &&
-                         reference.y < 1920.0f;
-    // Menus, screens and the blocker take the press themselves; it never drives the train.
-    const bool on_ui =
-        ImGui::GetIO().WantCaptureMouse || world_->BlockingWidgetAt(reference) != nullptr;
-    if (!on_view || on_ui) return;
+    if (!UiPainter::PressDrives(*world_, reference)) return;
     finger_on_view_ = true;
     world_->input().PointerPress(reference);
 }
