@@ -2,7 +2,7 @@
 // the service worker's copy for offline play included.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { serve, launch, phonePage, waitFor } from "./harness.mjs";
+import { serve, launch, phonePage, waitFor, gameReady } from "./harness.mjs";
 
 const limit = 5 * 1024 * 1024;
 
@@ -12,7 +12,7 @@ test("the first download of the page is at most 5 MiB", async (t) => {
   try {
     const page = await phonePage(chromium.browser);
     await page.goto(server.url);
-    await waitFor("the page's interface", () => page.evaluate(() => "loopline" in window));
+    await gameReady(page);
     await waitFor("the consent screen's first frames",
                   () => page.evaluate(() => loopline.dump().time > 0.5));
     // The service worker's copy for offline play is part of the first visit too.

@@ -4,7 +4,9 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { PNG } from "pngjs";
-import { serve, launch, phonePage, screenshot, share, waitFor } from "./harness.mjs";
+import {
+  serve, launch, phonePage, screenshot, share, gameReady, seedStore, int, float,
+} from "./harness.mjs";
 
 // Between the counter and the train, above the bursts at the stop, in fractions of the view.
 const wayUp = { x0: 0.0, y0: 0.1, x1: 1.0, y1: 0.3 };
@@ -49,12 +51,9 @@ test("a paid fare's coin flies to the counter", async () => {
   try {
     const page = await phonePage(chromium.browser);
     // Past the guide, so no hint covers the coins' way up.
-    const prefs = { ConsentAccept: { kind: "int", value: 1 }, Obuch: { kind: "int", value: 1 },
-                    Money: { kind: "float", value: 0 } };
-    await page.evaluateOnNewDocument((text) => localStorage.setItem("loopline.prefs", text),
-                                     JSON.stringify(prefs));
+    await seedStore(page, { ConsentAccept: int(1), Obuch: int(1), Money: float(0) });
     await page.goto(server.url);
-    await waitFor("the page's interface", () => page.evaluate(() => "loopline" in window));
+    await gameReady(page);
     await page.evaluate(() => loopline.run("wait 1.5\nstop-in Zagruzka_1\nwait 3\n"));
     const boarded = await page.evaluate(() => loopline.dump());
 

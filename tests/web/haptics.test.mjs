@@ -3,22 +3,13 @@
 // and a browser without navigator.vibrate plays on without it.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { serve, launch, phonePage, waitFor } from "./harness.mjs";
+import { serve, launch, phonePage, gameReady, seedStore, int, float } from "./harness.mjs";
 
 // Drives into the first junction's purchase point and buys it by a tap: throttle ticks on the
 // way, the purchase's pulse at the tap.
 const purchase = "wait 1.5\nstop-in BuyNewRailTrigger_1\ntap BuyNewRailTriggerPanel_1\nwait 0.5\n";
 // Only the throttle's ticks, on a short drive.
 const drive = "wait 1.5\nhold 2\nwait 0.5\n";
-
-const int = (value) => ({ kind: "int", value });
-const float = (value) => ({ kind: "float", value });
-
-/** Stores the progress the page starts from, before any of its own script runs. */
-async function seedStore(page, prefs) {
-  await page.evaluateOnNewDocument((text) => localStorage.setItem("loopline.prefs", text),
-                                   JSON.stringify(prefs));
-}
 
 /** Records every navigator.vibrate call's argument in window.vibrations, or removes it. */
 async function stubVibrate(page, present) {
@@ -51,7 +42,7 @@ for (const { name, vibration, vibrate, script } of cases) {
                               Vibration: int(vibration) });
       await stubVibrate(page, vibrate);
       await page.goto(server.url);
-      await waitFor("the page's interface", () => page.evaluate(() => "loopline" in window));
+      await gameReady(page);
       await page.evaluate((script) => loopline.run(script), script);
 
       const dump = await page.evaluate(() => loopline.dump());

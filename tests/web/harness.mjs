@@ -187,3 +187,24 @@ export async function acceptConsent(page) {
   await waitFor("the 3D view", async () =>
     share(await screenshot(page), { x0: 0.05, y0: 0.3, x1: 0.95, y1: 0.45 }, isGrass) > 0.5);
 }
+
+/** Waits until the page has started the game and exports its test interface (`loopline`). */
+export async function gameReady(page, what = "the page's interface") {
+  await waitFor(what, () => page.evaluate(() => "loopline" in window));
+}
+
+/** A stored value of the preference store's int or float kind, for seedStore. */
+export const int = (value) => ({ kind: "int", value });
+export const float = (value) => ({ kind: "float", value });
+
+/**
+ * Stores the progress the page starts from ({ key: int(1), ... }), before any of its own script
+ * runs. Once per tab: a reload finds what the game wrote, not the seed again.
+ */
+export async function seedStore(page, prefs) {
+  await page.evaluateOnNewDocument((text) => {
+    if (sessionStorage.getItem("loopline.seeded")) return;
+    sessionStorage.setItem("loopline.seeded", "1");
+    localStorage.setItem("loopline.prefs", text);
+  }, JSON.stringify(prefs));
+}

@@ -2,7 +2,7 @@
 // drives nor keeps the train going once the first has lifted.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { serve, launch, phonePage, waitFor } from "./harness.mjs";
+import { serve, launch, phonePage, waitFor, gameReady } from "./harness.mjs";
 
 test("a touch hold drives the train; only the first finger counts", async () => {
   const server = await serve();
@@ -10,7 +10,7 @@ test("a touch hold drives the train; only the first finger counts", async () => 
   try {
     const page = await phonePage(chromium.browser);
     await page.goto(server.url);
-    await waitFor("the page's interface", () => page.evaluate(() => "loopline" in window));
+    await gameReady(page);
     await page.evaluate(() => loopline.run("click AgreementOn\nwait 2\n"));
     const dump = () => page.evaluate(() => loopline.dump());
     const screen = page.touchscreen;

@@ -4,7 +4,7 @@
 // holds only for what lands in IndexedDB.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { serve, launch, phonePage, waitFor } from "./harness.mjs";
+import { serve, launch, phonePage, waitFor, gameReady } from "./harness.mjs";
 
 // A first run up to the guide's capacity upgrade in the shop.
 const firstRun = `click AgreementOn
@@ -22,7 +22,7 @@ click CloseUpgradeMenu
 async function openGame(browser, url) {
   const page = await phonePage(browser);
   await page.goto(url);
-  await waitFor("the page's interface", () => page.evaluate(() => "loopline" in window));
+  await gameReady(page);
   return page;
 }
 

@@ -2,7 +2,7 @@
 // The manifest makes it an app for the home screen.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { serve, launch, phonePage, waitFor } from "./harness.mjs";
+import { serve, launch, phonePage, waitFor, gameReady } from "./harness.mjs";
 
 test("with the server gone after the first load, a reload still starts the game", async () => {
   const server = await serve();
@@ -10,7 +10,7 @@ test("with the server gone after the first load, a reload still starts the game"
   try {
     const page = await phonePage(chromium.browser);
     await page.goto(server.url);
-    await waitFor("the page's interface", () => page.evaluate(() => "loopline" in window));
+    await gameReady(page);
     await waitFor("the service worker to hold every file", () => page.evaluate(async () => {
       await navigator.serviceWorker.ready;
       const cache = await caches.open("loopline");

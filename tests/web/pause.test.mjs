@@ -2,7 +2,7 @@
 // while playing lands then, before the page may be closed without another word.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { serve, launch, phonePage, waitFor } from "./harness.mjs";
+import { serve, launch, phonePage, waitFor, gameReady } from "./harness.mjs";
 
 test("the pause notice of a hidden page saves what the browser refused before", async () => {
   const server = await serve();
@@ -10,7 +10,7 @@ test("the pause notice of a hidden page saves what the browser refused before", 
   try {
     const page = await phonePage(chromium.browser);
     await page.goto(server.url);
-    await waitFor("the page's interface", () => page.evaluate(() => "loopline" in window));
+    await gameReady(page);
     await page.evaluate(() => {
       // The storage refuses every write until the page starts to hide; the game's own
       // visibility listener runs after this one, which captures the event at the window.

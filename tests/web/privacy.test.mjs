@@ -1,7 +1,7 @@
 // The privacy page opens in a new tab; the game's tab stays where it is.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { serve, launch, phonePage, waitFor } from "./harness.mjs";
+import { serve, launch, phonePage, gameReady } from "./harness.mjs";
 
 test("the privacy policy opens in a new tab", async () => {
   const server = await serve();
@@ -9,7 +9,7 @@ test("the privacy policy opens in a new tab", async () => {
   try {
     const page = await phonePage(chromium.browser);
     await page.goto(server.url);
-    await waitFor("the page's interface", () => page.evaluate(() => "loopline" in window));
+    await gameReady(page);
     const opened = chromium.browser.waitForTarget(
       (target) => target.url().startsWith("https://loopline.invalid/privacy"), { timeout: 120000 });
     // The consent screen's PRIVACY POLICY button, in fractions of the 9:16 view.

@@ -2,7 +2,7 @@
 // the page, and loopline.dump() returns the simulator's dump; what it did survives a reload.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { serve, launch, phonePage, waitFor } from "./harness.mjs";
+import { serve, launch, phonePage, gameReady, seedStore, int, float } from "./harness.mjs";
 
 test("a script accepts the consent and drives; the dump shows it, and bad scripts are refused",
      async () => {
@@ -11,7 +11,7 @@ test("a script accepts the consent and drives; the dump shows it, and bad script
   try {
     const page = await phonePage(chromium.browser);
     await page.goto(server.url);
-    await waitFor("the page's interface", () => page.evaluate(() => "loopline" in window));
+    await gameReady(page);
 
     const before = await page.evaluate(() => loopline.dump());
     assert.equal(before.ui.consent, true);
@@ -32,7 +32,7 @@ test("a script accepts the consent and drives; the dump shows it, and bad script
 
     // A reload plays on from what was stored: the consent is not asked again.
     await page.reload();
-    await waitFor("the page's interface again", () => page.evaluate(() => "loopline" in window));
+    await gameReady(page, "the page's interface again");
     const reloaded = await page.evaluate(() => loopline.dump());
     assert.equal(reloaded.ui.consent, false);
     assert.deepEqual(reloaded.prefs, after.prefs);
@@ -81,16 +81,9 @@ test("a script boards, earns and buys a junction and a speed level; a reload res
   const chromium = await launch();
   try {
     const page = await phonePage(chromium.browser);
-    // Seeded once: a reload must find what the game wrote, not the seed again.
-    const prefs = { ConsentAccept: { kind: "int", value: 1 }, Obuch: { kind: "int", value: 1 },
-                    Money: { kind: "float", value: 2000 } };
-    await page.evaluateOnNewDocument((text) => {
-      if (sessionStorage.getItem("seeded")) return;
-      sessionStorage.setItem("seeded", "1");
-      localStorage.setItem("loopline.prefs", text);
-    }, JSON.stringify(prefs));
+    await seedStore(page, { ConsentAccept: int(1), Obuch: int(1), Money: float(2000) });
     await page.goto(server.url);
-    await waitFor("the page's interface", () => page.evaluate(() => "loopline" in window));
+    await gameReady(page);
     const start = await page.evaluate(() => loopline.dump());
     assert.equal(start.money, 2000);
 
@@ -105,7 +98,7 @@ test("a script boards, earns and buys a junction and a speed level; a reload res
     assert.ok(played.money < paid.money, `money ${paid.money} -> ${played.money}`);
 
     await page.reload();
-    await waitFor("the page's interface again", () => page.evaluate(() => "loopline" in window));
+    await gameReady(page, "the page's interface again");
     const reloaded = await page.evaluate(() => loopline.dump());
     assert.equal(reloaded.money, played.money);
     assert.deepEqual(reloaded.levels, played.levels);

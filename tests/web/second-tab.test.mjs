@@ -2,7 +2,7 @@
 // play; the first plays on.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { serve, launch, phonePage, waitFor } from "./harness.mjs";
+import { serve, launch, phonePage, waitFor, gameReady } from "./harness.mjs";
 
 test("a second tab is refused with its message", async () => {
   const server = await serve();
@@ -10,7 +10,7 @@ test("a second tab is refused with its message", async () => {
   try {
     const first = await phonePage(chromium.browser);
     await first.goto(server.url);
-    await waitFor("the first tab's game", () => first.evaluate(() => "loopline" in window));
+    await gameReady(first, "the first tab's game");
 
     const second = await phonePage(chromium.browser);
     await second.goto(server.url);

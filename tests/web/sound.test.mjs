@@ -4,17 +4,9 @@
 // sleeps its audio.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { serve, launch, phonePage, waitFor } from "./harness.mjs";
+import { serve, launch, phonePage, waitFor, gameReady, seedStore, int } from "./harness.mjs";
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-/** Stores the progress the page starts from, before any of its own script runs. */
-async function seedStore(page, prefs) {
-  const stored = Object.fromEntries(
-      Object.entries(prefs).map(([key, value]) => [key, { kind: "int", value }]));
-  await page.evaluateOnNewDocument((text) => localStorage.setItem("loopline.prefs", text),
-                                   JSON.stringify(stored));
-}
 
 /**
  * Listens to what the page sends to its speakers: every AudioContext it creates is kept in
@@ -80,10 +72,10 @@ for (const sound of [1, 0]) {
     const chromium = await launch();
     try {
       const page = await phonePage(chromium.browser);
-      await seedStore(page, { ConsentAccept: 1, Obuch: 1, Sound: sound });
+      await seedStore(page, { ConsentAccept: int(1), Obuch: int(1), Sound: int(sound) });
       await listen(page);
       await page.goto(server.url);
-      await waitFor("the page's interface", () => page.evaluate(() => "loopline" in window));
+      await gameReady(page);
       await page.evaluate(() => loopline.run("wait 1.5\n"));
       assert.equal((await heard(page)).contexts, 0, "an AudioContext before any touch");
 
