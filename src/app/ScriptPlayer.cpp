@@ -17,6 +17,10 @@
 namespace loopline {
 namespace {
 
+/// Steps in a frame that carries a tap's press or release or a key: one, as headless, so the
+/// input and what follows it take the same world time however busy the window's frames are.
+constexpr int kInputFrameSteps = 1;
+
 using Kind = ScriptCommand::Kind;
 
 constexpr glm::vec2 kView{1080.0f, 1920.0f};
@@ -106,6 +110,7 @@ bool ScriptPlayer::Start(const ScriptCommand& command, int steps) {
         case Kind::kKey:
             // The key is read in the coming frame; it gets that frame before the script goes on.
             world_.input().KeyDown(command.argument);
+            step_limit_ = kInputFrameSteps;
             activity_ = Activity::kOneFrame;
             return false;
         case Kind::kPause:
@@ -139,6 +144,7 @@ bool ScriptPlayer::Continue(int coming_steps) {
         case Activity::kTapPress:
             // The press had a frame of its own; the finger lifts in the next one.
             Release();
+            step_limit_ = kInputFrameSteps;
             activity_ = Activity::kOneFrame;
             return false;
         case Activity::kOneFrame:
@@ -189,6 +195,7 @@ bool ScriptPlayer::StartTap(const std::string& name) {
                     (hit ? hit->collider->object().name() : std::string("nothing")));
     // The press gets a frame of its own, so the world dispatches it before the release.
     Press(*point);
+    step_limit_ = kInputFrameSteps;
     activity_ = Activity::kTapPress;
     return false;
 }

@@ -301,6 +301,28 @@ TEST(ScriptPlayer, WaitsAndHoldsEndOnTheirStepInBusyFrames) {
     EXPECT_FALSE(world.world().input().pointer_held());
 }
 
+// A tap's press and release take a step each in the window's frames too, as headless: what the
+// script does next (a capture of the flash it set off) sees the same moment on any machine.
+TEST(ScriptPlayer, ATapTakesTwoStepsInBusyFrames) {
+    HeadlessWorld world;
+    std::vector<Micros> noted;
+    const std::string_view note[] = {"note"};
+    ScriptPlayer player(world.world(), world.scene(), [&](const ScriptCommand&) {
+        noted.push_back(world.world().clock().now());
+        return std::string();
+    });
+    const ParsedScript parsed = ParseScript(
+        "wait 1.5\nstop-in BuyNewRailTrigger_1\nnote a\ntap BuyNewRailTriggerPanel_1\nnote b\n",
+        note);
+    ASSERT_EQ(parsed.error, "");
+    player.Play(parsed.commands);
+    for (int frame = 0; frame < 40000 && player.Update(25); ++frame)
+        world.RunFrame(25, player.TakeStepLimit());
+    EXPECT_EQ(player.failure(), "");
+    ASSERT_EQ(noted.size(), 2u);
+    EXPECT_EQ(noted[1] - noted[0], 2 * kFixedStep);
+}
+
 // The window's own front end (`WindowScript`) under busy frames: a whole lap to the shop, across
 // the loop's end where the distance starts again from 0, still stops there and opens the menu.
 TEST(ScriptPlayer, BusyWindowFramesStillDriveALapToTheShopAndTheMenuOpens) {
