@@ -168,15 +168,19 @@ bool DesktopGame::Start() {
         std::cerr << "loopline: " << lock_error << "\n";
         return false;
     }
+    // SDL's video start comes before the loader thread: on X11 it reads the input method's
+    // compose table one character at a time, and stdio locks each character once a second
+    // thread exists, which made that start take half as long again. The scene is still built
+    // within the time the window and the GL context take. Sound and controllers start after the
+    // first frame is on screen.
+    bool window_ready = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (!window_ready) std::cerr << "loopline: cannot start SDL: " << SDL_GetError() << "\n";
     bool built = false;
     std::unique_ptr<ImFontAtlas> atlas;
     std::thread loader([this, &folder, &built, &atlas] {
         built = BuildWorld(folder);
         atlas = GameWindow::BuildFontAtlas();
     });
-    // Sound and controllers start after the first frame is on screen.
-    bool window_ready = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-    if (!window_ready) std::cerr << "loopline: cannot start SDL: " << SDL_GetError() << "\n";
     if (window_ready) window_ready = window_.Open("Loopline");
     loader.join();
     if (!window_ready || !built) return false;
