@@ -2,8 +2,9 @@
 // localStorage to disk lazily, seconds to minutes after setItem returns, so a browser killed in
 // play lost writes the page had long been told were stored. An IndexedDB transaction with strict
 // durability is on disk when it completes. IndexedDB answers only asynchronously, so its items
-// are read once before main starts, and the game's reads come from that copy; localStorage serves
-// where IndexedDB cannot be opened and for a save made before IndexedDB held one.
+// are read once before main starts (the reading begins as this script runs, beside the program's
+// download), and the game's reads come from that copy; localStorage serves where IndexedDB cannot
+// be opened and for a save made before IndexedDB held one.
 Module["looplineItems"] = (() => {
   const items = new Map();
   let database = null;
@@ -77,7 +78,8 @@ Module["looplineItems"] = (() => {
   return { load, read, write };
 })();
 
+const looplineItemsLoaded = Module["looplineItems"].load();
 Module["preRun"] = [].concat(Module["preRun"] || [], () => {
   addRunDependency("loopline-items");
-  Module["looplineItems"].load().then(() => removeRunDependency("loopline-items"));
+  looplineItemsLoaded.then(() => removeRunDependency("loopline-items"));
 });
