@@ -289,10 +289,10 @@ void BuildTutorial(SceneObject& canvas, GameController& game, const UpgradeTable
 
 void BuildLoadingScreen(SceneObject& canvas, GameController& game, GameUiParts& parts) {
     SceneObject& screen = canvas.AddChild("LoadingScreen");
-    AddPanel(screen, "Loading", kFullScreen, glm::vec4(0.08f, 0.1f, 0.16f, 1.0f), true);
+    AddPanel(screen, "Loading", kFullScreen, kLoadingCard.color, true);
     auto& animator = screen.AddComponent<Animator>();
     animator.clips.push_back(AnimatorClip{"Loading", "Active", true, 1.0f, ""});
-    AddText(screen, "Title", "LOOPLINE", {140.0f, 600.0f, 800.0f, 160.0f}, 120.0f);
+    AddText(screen, "Title", kLoadingCard.title, kLoadingCard.title_rect, kLoadingCard.title_size);
     // The consent look: shown, and clickable, only while the loading animation is not playing.
     SceneObject& consent = screen.AddChild("Consent");
     AddText(consent, "ConsentText", "We use your data as our privacy policy says.",

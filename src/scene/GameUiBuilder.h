@@ -6,6 +6,8 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/Widget.h"
+
 namespace loopline {
 
 class AdsManager;
@@ -43,6 +45,17 @@ struct GameUiSettings {
     UpgradeTables tables;
     std::vector<MapMarkerSettings> markers;
 };
+
+/// The loading screen's card: one colour edge to edge and the game's title. The browser paints
+/// the same card in its first frame, before the scene is built.
+struct LoadingCardLook {
+    glm::vec4 color;
+    const char* title;
+    UiRect title_rect;
+    float title_size;
+};
+inline constexpr LoadingCardLook kLoadingCard{
+    {0.08f, 0.1f, 0.16f, 1.0f}, "LOOPLINE", {140.0f, 600.0f, 800.0f, 160.0f}, 120.0f};
 
 /// Picture names the renderer knows.
 inline constexpr const char* kButtonUsualPicture = "ButtonUsual";

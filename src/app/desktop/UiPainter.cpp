@@ -17,6 +17,7 @@
 #include "platform/SceneObject.h"
 #include "platform/Text.h"
 #include "platform/World.h"
+#include "scene/GameUiBuilder.h"
 
 namespace loopline {
 
@@ -104,6 +105,18 @@ PictureStyle StyleOfPicture(const std::string& picture) {
         style = {glm::vec4(1.0f), Icon::kStar, Place::kCentre, 0.0f, false};
     }
     return style;
+}
+
+/// The size at which `text` fits across a rect `width` wide, and its extent at that size: long
+/// labels shrink to their rect rather than spill over the card next to them.
+float FittedTextSize(ImFont* font, const char* text, float size, float width, ImVec2& extent) {
+    extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text);
+    const float room = width * 0.94f;
+    if (extent.x > room && room > 0.0f) {
+        size *= room / extent.x;
+        extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text);
+    }
+    return size;
 }
 
 ImU32 ToColor(glm::vec4 c) {
@@ -265,6 +278,21 @@ void UiPainter::Paint(World& world, const CanvasPlacement& canvas,
         }
     }
     PaintFlights(list, canvas, flights, seconds);
+}
+
+void UiPainter::PaintLoadingCard(const CanvasPlacement& canvas, const LoadingCardLook& look) {
+    painted_.clear();
+    const UiRect& rect = look.title_rect;
+    const glm::vec2 p0 = canvas.ToWindow({rect.x, rect.y});
+    const glm::vec2 p1 = p0 + glm::vec2(rect.width, rect.height) * canvas.scale;
+    ImFont* font = Font();
+    ImVec2 extent;
+    const float size = FittedTextSize(
+        font, look.title, std::max(look.title_size * canvas.scale, 6.0f), p1.x - p0.x, extent);
+    const glm::vec2 at = (p0 + p1) * 0.5f - glm::vec2(extent.x, extent.y) * 0.5f;
+    ImGui::GetBackgroundDrawList()->AddText(font, size, Im(at), ToColor(glm::vec4(1.0f)),
+                                            look.title);
+    Record(PaintedItem::Kind::kText, at, at + glm::vec2(extent.x, extent.y), look.title);
 }
 
 void UiPainter::CollectWidgets(const World& world, const CanvasPlacement& canvas, float bounce) {
@@ -603,14 +631,9 @@ void UiPainter::PaintText(ImDrawList& list, const Entry& entry, float scale) {
         }
     }
     ImFont* font = Font();
-    float size = std::max(text.font_size * scale, 6.0f);
-    ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, plain_.c_str());
-    const float width = (p1.x - p0.x) * 0.94f;
-    // Long labels shrink to their rect rather than spill over the card next to them.
-    if (extent.x > width && width > 0.0f) {
-        size *= width / extent.x;
-        extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, plain_.c_str());
-    }
+    ImVec2 extent;
+    const float size = FittedTextSize(font, plain_.c_str(), std::max(text.font_size * scale, 6.0f),
+                                      p1.x - p0.x, extent);
     // A price goes with a coin before it, the two centred together.
     const bool price = text.object().name().rfind("Cost", 0) == 0;
     const float coin = price ? size * 0.95f : 0.0f;

@@ -15,6 +15,7 @@ namespace loopline {
 
 class Button;
 class Image;
+struct LoadingCardLook;
 class SceneObject;
 class Text;
 class Widget;
@@ -53,6 +54,9 @@ class UiPainter {
     /// their way to the counter; between ImGui::NewFrame and ImGui::Render.
     void Paint(World& world, const CanvasPlacement& canvas, const std::vector<OverlayItem>& overlay,
                const std::vector<CoinFlight>& flights = {});
+    /// The loading screen's title alone, for a frame drawn before the world is built, on a
+    /// canvas already cleared to the card's colour; between ImGui::NewFrame and ImGui::Render.
+    void PaintLoadingCard(const CanvasPlacement& canvas, const LoadingCardLook& look);
     /// Clicks the buttons pressed during Paint, once ImGui is done with the frame.
     void RunClicks(World& world, const CanvasPlacement& canvas);
     /// Whether an active, opaque picture covers the whole canvas (the loading and consent

@@ -20,7 +20,7 @@ void Clear(glm::vec4 color) {
 }  // namespace
 
 ViewRect ClearLetterboxedView(glm::vec2 canvas_origin, glm::vec2 canvas_size, glm::vec2 points,
-                              glm::vec2 pixels) {
+                              glm::vec2 pixels, glm::vec4 view_color) {
     const glm::vec2 ratio = points.x > 0 && points.y > 0 ? pixels / points : glm::vec2(1.0f);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     SetViewport({0.0f, 0.0f}, pixels);
@@ -32,7 +32,7 @@ ViewRect ClearLetterboxedView(glm::vec2 canvas_origin, glm::vec2 canvas_size, gl
     glEnable(GL_SCISSOR_TEST);
     glScissor(static_cast<GLint>(view.origin.x), static_cast<GLint>(view.origin.y),
               static_cast<GLsizei>(view.size.x), static_cast<GLsizei>(view.size.y));
-    Clear(kSkyColor);
+    Clear(view_color);
     glDisable(GL_SCISSOR_TEST);
     return view;
 }

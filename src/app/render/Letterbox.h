@@ -14,10 +14,10 @@ struct ViewRect {
 };
 
 /// Clears the whole framebuffer to the bars' colour and the game view's 9:16 rectangle inside it
-/// to the sky, and leaves the viewport on that rectangle. The view keeps the reference shape,
+/// to `view_color` (the sky, or a screen that covers the view), and leaves the viewport on that rectangle. The view keeps the reference shape,
 /// so the press ray and the picture agree. `canvas_origin` and `canvas_size` are in window
 /// points; `points` and `pixels` are the framebuffer's size in each.
 ViewRect ClearLetterboxedView(glm::vec2 canvas_origin, glm::vec2 canvas_size, glm::vec2 points,
-                              glm::vec2 pixels);
+                              glm::vec2 pixels, glm::vec4 view_color = kSkyColor);
 
 }  // namespace loopline

@@ -16,7 +16,7 @@ bool MultisampleTarget::Bind(glm::ivec2 size) {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
         glGenRenderbuffers(1, &color_);
         glBindRenderbuffer(GL_RENDERBUFFER, color_);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, kSamples, GL_RGBA8, size.x, size.y);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, kSamples, color_format_, size.x, size.y);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
         // 24-bit depth: at the camera's distance 16 bits cannot tell a model's signs and trim
         // a few centimetres proud of a roof or a wall from the surface under them.

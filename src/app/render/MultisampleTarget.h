@@ -13,7 +13,9 @@ class MultisampleTarget {
   public:
     static constexpr int kSamples = 4;
 
-    MultisampleTarget() = default;
+    /// `color_format` is the window's own: a resolve copies between two buffers of one format,
+    /// and a page's buffer without alpha is RGB8.
+    explicit MultisampleTarget(GLenum color_format = GL_RGBA8) : color_format_(color_format) {}
     ~MultisampleTarget();
     MultisampleTarget(const MultisampleTarget&) = delete;
     MultisampleTarget& operator=(const MultisampleTarget&) = delete;
@@ -28,6 +30,7 @@ class MultisampleTarget {
   private:
     void Release();
 
+    GLenum color_format_ = GL_RGBA8;
     glm::ivec2 size_{0};
     GLuint framebuffer_ = 0;
     GLuint color_ = 0;

@@ -13,16 +13,18 @@ WebCanvas::~WebCanvas() {
 }
 
 bool WebCanvas::Open() {
-    // Sized first, so the browser allocates the multisampled buffer once, at its real size.
+    // Sized first, so the browser allocates the page's buffer once, at its real size.
     FollowPageSize();
+    // bench/web/bare_page.c, the start-up's yardstick, makes the same context.
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.majorVersion = 2;
     attributes.minorVersion = 0;
     attributes.alpha = false;
     attributes.depth = true;
-    // The 3D view draws straight into the page's buffer, so the browser multisamples it.
-    attributes.antialias = true;
+    // Single-sampled, as the desktop window is: the 3D view has a multisampled target of its own,
+    // made when the view first shows, so the page's first frame does not wait for one.
+    attributes.antialias = false;
     attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
         emscripten_webgl_create_context(kSelector, &attributes);

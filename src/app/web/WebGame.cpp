@@ -20,6 +20,7 @@
 #include "platform/Camera.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
+#include "scene/GameUiBuilder.h"
 #include "scene/SceneLoader.h"
 #include "train/PlayerController.h"
 
@@ -142,9 +143,12 @@ WebGame::WebGame(std::string scene_path) : scene_path_(std::move(scene_path)) {}
 
 bool WebGame::Start() {
     if (!canvas_.Open()) return false;
-    // The screens' shaders and font texture go to the GPU first: the browser compiles them while
-    // the world is built, instead of the first frame waiting for them.
+    // The screens' font and shaders come before the world: the loading card's frame needs them.
     StartUi();
+    return true;
+}
+
+bool WebGame::FinishStart() {
     if (!BuildWorld()) return false;
     WireServices();
     FindSceneRoles();
@@ -322,6 +326,7 @@ void WebGame::SetPaused(bool paused) {
 }
 
 void WebGame::Frame() {
+    if (!world_ && !StartFrame()) return;
     const double now = emscripten_get_now();
     const double elapsed = (now - last_frame_ms_) / 1000.0;
     last_frame_ms_ = now;
@@ -337,12 +342,51 @@ void WebGame::Frame() {
                              script_ ? script_->TakeStepLimit() : std::nullopt);
     sound_.Update(CueOf(game_, player_));
     RenderFrame();
+    if (!first_screen_drawn_) {
+        first_screen_drawn_ = true;
+        EM_ASM(performance.mark("loopline-first-screen"));
+    }
+}
+
+bool WebGame::StartFrame() {
+    // The page's first frame is the loading screen's card, drawn before the world exists; the
+    // next frame builds the world (the page stands still for that moment, on the card) and goes
+    // on to draw it.
     if (!first_frame_drawn_) {
+        PaintLoadingCard();
         // The browser presents what this callback drew when it returns; the start-up
         // measurement reads the mark.
         first_frame_drawn_ = true;
         EM_ASM(performance.mark("loopline-first-frame"));
+        return false;
     }
+    if (FinishStart()) return true;
+    // The card stays; the reason is on the console.
+    emscripten_cancel_main_loop();
+    return false;
+}
+
+void WebGame::PaintLoadingCard() {
+    canvas_.FollowPageSize();
+    const CanvasPlacement canvas = Canvas();
+    const glm::vec2 points = canvas_.size_points();
+    const glm::vec2 pixels = canvas_.size_pixels();
+    ClearLetterboxedView(canvas.origin, canvas.size(), points, pixels, kLoadingCard.color);
+    BeginUiFrame(points, pixels, 1.0f / 60.0f);
+    painter_->PaintLoadingCard(canvas, kLoadingCard);
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void WebGame::BeginUiFrame(glm::vec2 points, glm::vec2 pixels, float seconds) {
+    glViewport(0, 0, static_cast<GLsizei>(pixels.x), static_cast<GLsizei>(pixels.y));
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(points.x, points.y);
+    io.DisplayFramebufferScale = ImVec2(pixels.x / points.x, pixels.y / points.y);
+    io.DeltaTime = std::max(seconds, 1e-4f);
+    FeedUiPointer();
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
 }
 
 CanvasPlacement WebGame::Canvas() const {
@@ -385,27 +429,19 @@ void WebGame::RenderFrame() {
     const CanvasPlacement canvas = Canvas();
     const glm::vec2 points = canvas_.size_points();
     const glm::vec2 pixels = canvas_.size_pixels();
-    const glm::vec2 ratio = pixels / points;
-    ClearLetterboxedView(canvas.origin, canvas.size(), points, pixels);
+    const ViewRect view = ClearLetterboxedView(canvas.origin, canvas.size(), points, pixels);
 
     // Under the loading and consent screen the view is not drawn at all.
     const bool view_shown = !UiPainter::HidesView(*world_) && EnsureRenderer();
     if (view_shown) {
         renderer_->Gather(*world_);
-        DrawView();
+        DrawView(view);
     } else {
         overlay_.clear();
     }
     world_->NotifyCameraRendered(camera_->object());
 
-    glViewport(0, 0, static_cast<GLsizei>(pixels.x), static_cast<GLsizei>(pixels.y));
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(points.x, points.y);
-    io.DisplayFramebufferScale = ImVec2(ratio.x, ratio.y);
-    io.DeltaTime = static_cast<float>(std::max(world_->delta_seconds(), 1e-4));
-    FeedUiPointer();
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui::NewFrame();
+    BeginUiFrame(points, pixels, static_cast<float>(world_->delta_seconds()));
     if (player_ != nullptr && game_ != nullptr)
         fares_.Update(*player_, *game_, *camera_, ImGui::GetTime());
     painter_->Paint(*world_, canvas, overlay_, fares_.flights());
@@ -414,10 +450,16 @@ void WebGame::RenderFrame() {
     painter_->RunClicks(*world_, canvas);
 }
 
-void WebGame::DrawView() {
-    // Straight into the page's buffer, which the browser multisamples itself: WebGL2 cannot
-    // resolve a multisampled target into a buffer of another format (the page's has no alpha).
+void WebGame::DrawView(const ViewRect& view) {
+    // As in the window: 4x multisampled off screen, resolved into the view's rectangle; straight
+    // into the page's buffer where the browser gives no multisampled target.
+    const bool multisampled = view_target_.Bind(glm::ivec2(view.size));
+    if (multisampled) {
+        glClearColor(kSkyColor.r, kSkyColor.g, kSkyColor.b, kSkyColor.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     renderer_->Draw(*camera_, camera_->screen_size.x / camera_->screen_size.y, &overlay_);
+    if (multisampled) view_target_.ResolveToWindow(glm::ivec2(view.origin));
 }
 
 }  // namespace loopline

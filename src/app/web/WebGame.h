@@ -11,6 +11,8 @@
 #include "app/FareFlights.h"
 #include "app/FrameClock.h"
 #include "app/desktop/UiPainter.h"
+#include "app/render/Letterbox.h"
+#include "app/render/MultisampleTarget.h"
 #include "app/render/OverlayItem.h"
 #include "app/render/SceneRenderer.h"
 #include "app/web/WebCanvas.h"
@@ -37,10 +39,11 @@ class WebGame {
     WebGame(const WebGame&) = delete;
     WebGame& operator=(const WebGame&) = delete;
 
-    /// Builds the world and the canvas and listens to the page; false (with console lines)
-    /// when the game cannot start.
+    /// Opens the canvas and the screens; false (with console lines) when the page cannot draw.
+    /// The world comes in the frames that follow.
     bool Start();
-    /// One frame: the steps that real time brings, the drawing.
+    /// One frame: the steps that real time brings, the drawing. The first is the loading card;
+    /// the second builds the world.
     void Frame();
 
     // The page's interface for tests, `loopline.run(text)` and `loopline.dump()`.
@@ -60,6 +63,11 @@ class WebGame {
         bool down = false;
     };
 
+    /// The frames before the world plays; true once it is built and this frame may play it.
+    bool StartFrame();
+    void PaintLoadingCard();
+    /// Builds the world and listens to the page; false (with console lines) when it cannot.
+    bool FinishStart();
     bool BuildWorld();
     void FindSceneRoles();
     void WireServices();
@@ -74,8 +82,10 @@ class WebGame {
     void PageHidden(bool hidden);
     void SetPaused(bool paused);
     void FeedUiPointer();
+    /// Dear ImGui's frame over the whole canvas, `seconds` after the one before.
+    void BeginUiFrame(glm::vec2 points, glm::vec2 pixels, float seconds);
     void RenderFrame();
-    void DrawView();
+    void DrawView(const ViewRect& view);
     CanvasPlacement Canvas() const;
 
     std::string scene_path_;
@@ -83,6 +93,8 @@ class WebGame {
     std::unique_ptr<World> world_;
     std::unique_ptr<LoadedScene> scene_;
     std::unique_ptr<SceneRenderer> renderer_;
+    /// The 3D view before it is resolved into the page's buffer, which has no alpha.
+    MultisampleTarget view_target_{GL_RGB8};
     std::unique_ptr<ImFontAtlas> atlas_;
     std::unique_ptr<UiPainter> painter_;
     std::vector<OverlayItem> overlay_;
@@ -101,7 +113,8 @@ class WebGame {
     FrameClock frame_clock_;
     bool paused_ = false;
     bool renderer_failed_ = false;
-    bool first_frame_drawn_ = false;
+    bool first_frame_drawn_ = false;   ///< the loading card
+    bool first_screen_drawn_ = false;  ///< the first frame of the built world
     /// A press went down on the game view (not on the UI) and has not come up yet.
     bool finger_on_view_ = false;
     /// The finger that drives, while one touches; other fingers and the mouse wait for it.
