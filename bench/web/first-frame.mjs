@@ -1,9 +1,10 @@
 // From navigation to the first drawn frame: the game (build/web) against a bare page built with
 // the same toolchain that makes a WebGL2 context and clears one frame, alternating in one
-// Chromium run, each load in a fresh context (empty cache). Usage: node bench/web/first-frame.mjs
-// [runs], after scripts/web --build-only.
+// Chromium run, each load in a fresh context (empty cache). The game's first frame is the loading
+// card; the time to its first frame of the built world (the consent screen) is reported beside
+// it. Usage: node bench/web/first-frame.mjs [runs], after scripts/web --build-only.
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync } from "node:fs";
+import { existsSync, mkdirSync, statSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { serve, launch, waitFor, siteDir } from "../../tests/web/harness.mjs";
@@ -12,7 +13,12 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const bareDir = path.resolve(here, "../../build/web-bare");
 const runs = Number(process.argv[2] ?? 9);
 
-if (!existsSync(path.join(bareDir, "index.html"))) {
+const barePage = path.join(bareDir, "index.html");
+// Made again whenever its source or the page's shell changed.
+const stale = !existsSync(barePage) ||
+  [path.join(here, "bare_page.c"), path.resolve(here, "../../src/app/web/shell.html")].some(
+    (source) => statSync(source).mtimeMs > statSync(barePage).mtimeMs);
+if (stale) {
   mkdirSync(bareDir, { recursive: true });
   execFileSync("emcc", [path.join(here, "bare_page.c"), "-O3", "-sMIN_WEBGL_VERSION=2",
                         "-sMAX_WEBGL_VERSION=2", "-sENVIRONMENT=web", "-sMINIFY_HTML=0",
@@ -28,7 +34,9 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 const game = await serve(siteDir);
 const bare = await serve(bareDir);
 const chromium = await launch();
-const times = { game: [], bare: [] };
+const times = { game: [], bare: [], screen: [] };
+const markTime = (page, name) => page.evaluate(
+  (mark) => performance.getEntriesByName(mark)[0]?.startTime ?? null, name);
 try {
   for (let i = 0; i < runs; ++i) {
     for (const [name, server] of [["game", game], ["bare", bare]]) {
@@ -37,10 +45,12 @@ try {
       await page.setViewport({ width: 360, height: 640, deviceScaleFactor: 2, isMobile: true,
                                hasTouch: true });
       await page.goto(server.url);
-      await waitFor("the first frame", () => page.evaluate(
-        () => performance.getEntriesByName("loopline-first-frame").length > 0));
-      times[name].push(await page.evaluate(
-        () => performance.getEntriesByName("loopline-first-frame")[0].startTime));
+      await waitFor("the first frame", async () => (await markTime(page, "loopline-first-frame")) !== null);
+      times[name].push(await markTime(page, "loopline-first-frame"));
+      if (name === "game") {
+        await waitFor("the first screen", async () => (await markTime(page, "loopline-first-screen")) !== null);
+        times.screen.push(await markTime(page, "loopline-first-screen"));
+      }
       await context.close();
     }
   }
@@ -54,3 +64,6 @@ console.log(`navigation to first frame over ${runs} runs: game median ${median(t
             ` [${times.game.map((t) => t.toFixed(0)).join(" ")}], bare page median` +
             ` ${median(times.bare).toFixed(0)} ms [${times.bare.map((t) => t.toFixed(0)).join(" ")}],` +
             ` ratio ${ratio.toFixed(2)} (limit 2)`);
+console.log(`the game's first frame of the built world (the consent screen): median` +
+            ` ${median(times.screen).toFixed(0)} ms [${times.screen.map((t) => t.toFixed(0)).join(" ")}],` +
+            ` ${(median(times.screen) / median(times.bare)).toFixed(2)} times the bare page`);
