@@ -39,7 +39,9 @@ const markTime = (page, name) => page.evaluate(
   (mark) => performance.getEntriesByName(mark)[0]?.startTime ?? null, name);
 try {
   for (let i = 0; i < runs; ++i) {
-    for (const [name, server] of [["game", game], ["bare", bare]]) {
+    // In the order A B B A, so that neither page always loads right after the other.
+    const order = [["game", game], ["bare", bare]];
+    for (const [name, server] of i % 2 ? order.reverse() : order) {
       const context = await chromium.browser.createBrowserContext();
       const page = await context.newPage();
       await page.setViewport({ width: 360, height: 640, deviceScaleFactor: 2, isMobile: true,
