@@ -150,11 +150,17 @@ JunctionParts BuildJunction(World& world, const JunctionSettings& settings,
     barrier.GetComponent<MeshShape>()->stand_in = true;
     parts.barrier = &AddFlagAnimator(barrier, "Open");
     parts.barrier->look = Animator::Look::kBarrier;
-    parts.open_object = &AddPart(root, "OpenObject", {0.0f, 0.1f, 4.0f}, MeshShape::Kind::kBox,
-                                 {1.5f, 0.2f, 8.0f}, kRailColor);
+    // On the branch: the strip runs up to the point, the fence stands across the rails there.
+    const glm::quat& branch = settings.branch_rotation;
+    parts.open_object =
+        &AddPart(root, "OpenObject", settings.branch_offset + branch * glm::vec3(0.0f, 0.1f, -2.0f),
+                 MeshShape::Kind::kBox, {1.5f, 0.2f, 8.0f}, kRailColor);
+    parts.open_object->SetRotation(branch);
     parts.open_object->SetActive(false);
-    parts.disable_env = &AddPart(root, "DisableEnv", {0.0f, 1.0f, 6.0f}, MeshShape::Kind::kBox,
-                                 {6.0f, 2.0f, 0.5f}, kFenceColor);
+    parts.disable_env =
+        &AddPart(root, "DisableEnv", settings.branch_offset + glm::vec3(0.0f, 1.0f, 0.0f),
+                 MeshShape::Kind::kBox, {6.0f, 2.0f, 0.5f}, kFenceColor);
+    parts.disable_env->SetRotation(branch);
     // Must stay the last child: the purchase hides the junction's last child.
     parts.closed_marker = &AddPart(root, "Closed", {0.0f, 6.0f, 0.0f}, MeshShape::Kind::kCone,
                                    glm::vec3(1.5f), kLockedColor);

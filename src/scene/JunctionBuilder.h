@@ -61,6 +61,11 @@ struct JunctionSettings {
     std::vector<JunctionZoneSettings> exits{JunctionZoneSettings{}};
     float tap_radius = 3.0f;  ///< the tap target, a vertical capsule at the junction
     float tap_height = 8.0f;
+    /// A point on the branch the junction opens, from the junction's position, and the branch's
+    /// heading there: until the purchase a fence stands across the branch at that point, and
+    /// the purchase shows a strip of rail along it.
+    glm::vec3 branch_offset{0.0f, 0.0f, 6.0f};
+    glm::quat branch_rotation{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 struct JunctionParts {

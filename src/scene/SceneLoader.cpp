@@ -1,5 +1,7 @@
 #include "scene/SceneLoader.h"
 
+#include <cmath>
+
 #include "ads/AdsManager.h"
 #include "passengers/VagonController.h"
 #include "platform/Camera.h"
@@ -56,6 +58,26 @@ void BuildStations(World& world, LoadedScene& scene, const SceneData& data) {
     }
 }
 
+/// The branch is the route whose exit zone lies farthest to the side of the line running
+/// straight on through the switch; its fence and its strip go to that exit, on the branch.
+void PlaceOnBranch(const TrackPath& track, JunctionSettings& settings) {
+    if (settings.exits.size() < 2) return;
+    const glm::vec3 ahead = settings.rotation * glm::vec3(0.0f, 0.0f, 1.0f);
+    const JunctionZoneSettings* branch = nullptr;
+    float widest = -1.0f;
+    for (const JunctionZoneSettings& exit : settings.exits) {
+        const glm::vec3 away = exit.position - settings.position;
+        const float side = std::abs(ahead.x * away.z - ahead.z * away.x);
+        if (side > widest) {
+            widest = side;
+            branch = &exit;
+        }
+    }
+    const float at = track.ClosestDistance(branch->position);
+    settings.branch_offset = track.PointAtDistance(at) - settings.position;
+    settings.branch_rotation = track.RotationAtDistance(at);
+}
+
 void BuildJunctions(World& world, LoadedScene& scene, const SceneData& data) {
     for (const JunctionData& junction : data.junctions) {
         JunctionSettings settings = junction.settings;
@@ -63,6 +85,7 @@ void BuildJunctions(World& world, LoadedScene& scene, const SceneData& data) {
         // Every copy of the path through the switch runs the same way there.
         settings.rotation =
             scene.track->RotationAtDistance(scene.track->ClosestDistance(settings.position));
+        PlaceOnBranch(*scene.track, settings);
         const JunctionWiring wiring{scene.game, scene.ads, scene.train.player, nullptr};
         JunctionParts parts = BuildJunction(world, settings, wiring);
         JunctionPurchaseSettings purchase = junction.purchase;

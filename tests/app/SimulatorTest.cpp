@@ -10,11 +10,13 @@
 #include "passengers/PasajirController_SC.h"
 #include "platform/Camera.h"
 #include "platform/Collider.h"
+#include "platform/MeshShape.h"
 #include "platform/SceneObject.h"
 #include "platform/TrackPath.h"
 #include "platform/World.h"
 #include "scene/StationBuilder.h"
 #include "support/StoreFiles.h"
+#include "train/PathMoover.h"
 
 namespace loopline {
 namespace {
@@ -219,6 +221,36 @@ TEST(Simulator, EveryStopHasTrackInItsZoneNearerEachDropOffPlace) {
         EXPECT_GT(nearer_1, 20) << zone.name();
         EXPECT_GT(nearer_2, 20) << zone.name();
     }
+}
+
+// A closed junction's fence stands on the branch it closes: a lap and a half on the main line,
+// driven before anything is bought, never takes the locomotive through one.
+TEST(Simulator, NoClosedJunctionsFenceStandsOnTheLineTheTrainDrives) {
+    auto sim = Start("");
+    sim->Click("AgreementOn");
+    sim->Wait(1.5);
+    const auto drive = sim->DrivePoint();
+    ASSERT_TRUE(drive);
+    sim->Press(*drive);
+    const SceneObject& locomotive = *sim->scene().train.locomotive;
+    const float start = sim->scene().train.locomotive_mover->DistanceTravelled;
+    int samples = 0;
+    while (sim->scene().train.locomotive_mover->DistanceTravelled - start < 4500.0f &&
+           samples < 200000) {
+        sim->Wait(0.02);  // one physics step
+        ++samples;
+        const glm::vec3 at = locomotive.position();
+        for (const JunctionParts& junction : sim->scene().junctions) {
+            const SceneObject& fence = *junction.disable_env;
+            if (!fence.active_in_hierarchy()) continue;
+            const glm::vec3 half = fence.GetComponent<MeshShape>()->size * 0.5f;
+            const glm::vec3 local = glm::inverse(fence.rotation()) * (at - fence.position());
+            // The locomotive is about 2 units wide.
+            EXPECT_FALSE(std::abs(local.x) < half.x + 1.0f && std::abs(local.z) < half.z + 1.0f)
+                << junction.root->name() << "'s fence, the locomotive at " << at.x << ", " << at.z;
+        }
+    }
+    EXPECT_LT(samples, 200000) << "the train did not go round";
 }
 
 TEST(Simulator, ARestartRestoresEveryPurchase) {
