@@ -200,14 +200,18 @@ const PaintedItem* FindPainted(const std::vector<PaintedItem>& painted, const st
 
 using FlightTest = BadgeTest;
 
-/// Paints one frame with a fare that set off `age` seconds ago from the canvas's middle.
-std::vector<PaintedItem> PaintFlight(World& world, ImFont* font, double age) {
+/// Paints one frame with a fare that set off `age` seconds ago from the canvas's middle; the
+/// badges it placed go to `badges`.
+std::vector<PaintedItem> PaintFlight(World& world, ImFont* font, double age,
+                                     const std::vector<OverlayItem>& overlay = {},
+                                     std::vector<UiPainter::Badge>* badges = nullptr) {
     UiPainter painter(font);
     CanvasPlacement canvas;
     ImGui::NewFrame();
     const std::vector<CoinFlight> flights = {{{540.0f, 960.0f}, 30, ImGui::GetTime() - age}};
-    painter.Paint(world, canvas, {}, flights);
+    painter.Paint(world, canvas, overlay, flights);
     ImGui::Render();
+    if (badges != nullptr) *badges = painter.badges();
     return painter.painted();
 }
 
@@ -266,6 +270,40 @@ TEST_F(FlightTest, AFarePassesBehindTheHintAndComesOutOntoTheCounter) {
     }
     EXPECT_TRUE(behind) << "the coin went round the hint, not behind it";
     EXPECT_TRUE(over_the_hint) << "the coin never came out above the hint";
+}
+
+TEST_F(FlightTest, AFarePassesBehindThePassengersBadges) {
+    Counter screens;
+    ImFont* font = atlas_->Fonts[0];
+    // Passengers standing above the wagon, on the coin's way up to the counter.
+    const std::vector<std::string> labels = {"2", "4"};
+    const std::vector<OverlayItem> overlay = {{{0.5f, 0.38f}, 0.02f, &labels[0], nullptr},
+                                              {{0.52f, 0.3f}, 0.02f, &labels[1], nullptr}};
+    bool across_a_badge = false;
+    for (double age = 0.0; age < FareFlights::kFlightSeconds; age += 1.0 / 60.0) {
+        std::vector<UiPainter::Badge> badges;
+        const std::vector<PaintedItem> painted =
+            PaintFlight(screens.world, font, age, overlay, &badges);
+        ASSERT_EQ(badges.size(), 2u);
+        // The coin's pieces together span where the whole coin would be.
+        PaintedItem coin{PaintedItem::Kind::kIcon, glm::vec2(1e9f), glm::vec2(-1e9f), "CoinFlight"};
+        for (const PaintedItem& item : painted) {
+            if (item.what != "CoinFlight" && item.what != "+30") continue;
+            if (item.what == "CoinFlight") {
+                coin.p0 = glm::min(coin.p0, item.p0);
+                coin.p1 = glm::max(coin.p1, item.p1);
+            }
+            for (const UiPainter::Badge& badge : badges)
+                EXPECT_FALSE(
+                    Crosses(item, {badge.centre - badge.radius, badge.centre + badge.radius}))
+                    << item.what << " over badge " << badge.type << " " << age
+                    << " s after the fare";
+        }
+        for (const UiPainter::Badge& badge : badges)
+            across_a_badge = across_a_badge || Crosses(coin, {badge.centre - badge.radius,
+                                                              badge.centre + badge.radius});
+    }
+    EXPECT_TRUE(across_a_badge) << "the coin's way missed the badges; the test shows nothing";
 }
 
 }  // namespace

@@ -710,13 +710,21 @@ void UiPainter::PaintFlights(ImDrawList& list, const CanvasPlacement& canvas,
     open_areas_.assign(1, {0.0f, 0.0f, display.x, display.y});
     for (const glm::vec4& obstacle : flight_obstacles_)
         CutOut(open_areas_, obstacle);
-    // Draws in the open areas only, and records what shows there.
+    // Draws in the open areas only, and records what shows there. It passes behind the
+    // passengers' badges too: their numbers are read as the train stands.
     const auto in_the_open = [&](glm::vec2 p0, glm::vec2 p1, PaintedItem::Kind kind,
                                  const char* what, const auto& draw) {
+        flight_pieces_.clear();
         for (const glm::vec4& area : open_areas_) {
             const glm::vec2 a0 = glm::max(p0, glm::vec2(area.x, area.y));
             const glm::vec2 a1 = glm::min(p1, glm::vec2(area.z, area.w));
-            if (a1.x <= a0.x || a1.y <= a0.y) continue;
+            if (a1.x > a0.x && a1.y > a0.y) flight_pieces_.push_back({a0, a1});
+        }
+        for (const Badge& badge : badges_)
+            CutOut(flight_pieces_, {badge.centre - badge.radius, badge.centre + badge.radius});
+        for (const glm::vec4& piece : flight_pieces_) {
+            const glm::vec2 a0{piece.x, piece.y};
+            const glm::vec2 a1{piece.z, piece.w};
             list.PushClipRect(Im(a0), Im(a1), true);
             draw();
             list.PopClipRect();

@@ -121,6 +121,7 @@ class UiPainter {
     const SceneObject* counter_object_ = nullptr;  ///< the money counter's panel
     std::vector<glm::vec4> flight_obstacles_;      ///< reused every frame, (p0, p1)
     std::vector<glm::vec4> open_areas_;            ///< reused every frame, (p0, p1)
+    std::vector<glm::vec4> flight_pieces_;         ///< reused for each flight's coin and label
 };
 
 /// The text without rich-text tags such as <color=#fff> or <b>.
