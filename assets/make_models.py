@@ -512,8 +512,9 @@ def station(folder):
     x = -10 stand on the platform)."""
     m = Model("station", "Station")
     plat = m.part("Platform")
-    platform_with_edge(plat, -12.8, -2.4, -34.0, 34.0, 0.2)
-    for z in (-34.0, 34.0):
+    # Long enough for the eight waiting passengers of the last capacity level at either platform.
+    platform_with_edge(plat, -12.8, -2.4, -36.0, 36.0, 0.2)
+    for z in (-36.0, 36.0):
         plat.box((-7.6, 0.1, z), (10.6, 0.2, 0.3), "stone_dark")
     # benches and lamp posts along the platform
     for z in (-12.5, 12.5):

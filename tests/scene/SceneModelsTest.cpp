@@ -11,12 +11,14 @@
 #include <nlohmann/json.hpp>
 
 #include "app/render/ModelFile.h"
+#include "passengers/PlaceController.h"
 #include "platform/MeshShape.h"
 #include "platform/SceneObject.h"
 #include "platform/TrackPath.h"
 #include "platform/World.h"
 #include "scene/SceneFile.h"
 #include "scene/SceneLoader.h"
+#include "scene/StationBuilder.h"
 
 namespace loopline {
 namespace {
@@ -339,6 +341,56 @@ TEST(SceneModels, SeatedFiguresStandOnTheDeckInsideTheRailingAndApartAtEveryCapa
     }
     // Three to four times the first seated figures, which stood 1.0 tall.
     EXPECT_GE(tallest, 3.0f);
+}
+
+// Every waiting slot, at every capacity, puts its figure on the station model's platform deck,
+// clear of the kerbs that close its two ends.
+TEST(SceneModels, WaitingFiguresStandOnThePlatformClearOfItsKerbsAtEveryCapacity) {
+    const SceneFileResult file = ReadSceneFile((kSource / "scenes" / "main.json").string());
+    ASSERT_TRUE(file.scene) << file.error;
+    World world;
+    const LoadedScene built = BuildScene(world, *file.scene);
+    const ModelFileResult station_model = ReadModelFile(file.scene->models.at("station"));
+    const ModelFileResult figure_model = ReadModelFile(file.scene->models.at("passenger"));
+    ASSERT_TRUE(station_model.model && figure_model.model);
+    const Model& station = *station_model.model;
+    const int deck_node = station.FindNode("Platform");
+    ASSERT_GE(deck_node, 0);
+    glm::vec3 deck_min(1e9f);
+    glm::vec3 deck_max(-1e9f);
+    const glm::mat4 to_model = station.NodeMatrix(deck_node);
+    for (const ModelVertex& v : station.Triangles(deck_node)) {
+        const glm::vec3 p = glm::vec3(to_model * glm::vec4(v.position, 1.0f));
+        deck_min = glm::min(deck_min, p);
+        deck_max = glm::max(deck_max, p);
+    }
+    // The kerbs stand 0.3 deep at the deck's two ends, inside its bounds.
+    constexpr float kKerb = 0.3f;
+    const ModelBounds figure = figure_model.model->Bounds();
+    int slots = 0;
+    for (const StationParts& parts : built.stations) {
+        for (const PlaceController* place : parts.platforms) {
+            const SceneObject& platform = place->object();
+            for (std::size_t level = 0; level < platform.child_count(); ++level) {
+                const SceneObject& layout = *platform.child(level);
+                for (std::size_t i = 0; i < layout.child_count(); ++i) {
+                    const SceneObject& slot = *layout.child(i);
+                    const MeshShape* shape = slot.child(0)->GetComponent<MeshShape>();
+                    ASSERT_NE(shape, nullptr);
+                    const glm::vec3 scale = shape->model_scale;
+                    const glm::vec3 at = platform.local_position() + slot.local_position();
+                    SCOPED_TRACE(parts.root->name() + " " + platform.name() + " " + layout.name() +
+                                 " " + slot.name());
+                    EXPECT_LE(at.z + figure.max.z * scale.z, deck_max.z - kKerb);
+                    EXPECT_GE(at.z + figure.min.z * scale.z, deck_min.z + kKerb);
+                    EXPECT_LE(at.x + figure.max.x * scale.x, deck_max.x);
+                    EXPECT_GE(at.x + figure.min.x * scale.x, deck_min.x);
+                    ++slots;
+                }
+            }
+        }
+    }
+    EXPECT_GT(slots, 100);
 }
 
 }  // namespace
