@@ -628,8 +628,10 @@ SceneData ReadScene(const json& root_value, const std::filesystem::path& folder)
             .Object({"track", "train", "camera", "ground", "seats", "flight", "shop", "stations",
                      "stops", "junctions", "economy", "models", "scenery"});
     SceneData scene;
-    const TrackPath track = ReadTrack(root["track"]);
+    const auto path = std::make_shared<const TrackPath>(ReadTrack(root["track"]));
+    const TrackPath& track = *path;
     scene.track = track.control_points();
+    scene.track_path = path;
     scene.train = ReadTrain(root["train"]);
 
     const Node camera =

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,8 @@
 #include "scene/TrainBuilder.h"
 
 namespace loopline {
+
+class TrackPath;
 
 /// Ten entries per upgrade ladder: entry L - 1 belongs to level L.
 using LadderTable = std::array<int, 10>;
@@ -65,6 +68,9 @@ inline constexpr std::array<std::string_view, 14> kModelKinds = {
 /// Everything a scene file holds, checked against every limit the game puts on scene data.
 struct SceneData {
     std::vector<glm::vec3> track;
+    /// The loop through `track` as the reader sampled it to check every placement; the builder
+    /// copies it rather than sampling the spline again. Absent in data made by hand.
+    std::shared_ptr<const TrackPath> track_path;
     TrainSettings train;
     glm::vec3 camera_offset{0.0f, 70.0f, -45.0f};
     float camera_follow_speed = 0.1f;

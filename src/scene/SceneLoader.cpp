@@ -145,7 +145,10 @@ SceneObject* BuildScenery(World& world, const std::vector<SceneryData>& scenery)
 LoadedScene BuildScene(World& world, const SceneData& data) {
     LoadedScene scene;
     scene.data = data;
-    scene.track = &BuildTrackPath(world, data.track);
+    // The reader's path is the same loop when its points are the data's.
+    const bool sampled = data.track_path && data.track_path->control_points() == data.track;
+    scene.track =
+        sampled ? &BuildTrackPath(world, *data.track_path) : &BuildTrackPath(world, data.track);
     scene.train = BuildTrain(world, *scene.track, data.train);
     CameraSettings camera;
     camera.offset = data.camera_offset;

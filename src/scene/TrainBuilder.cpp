@@ -72,6 +72,11 @@ TrackPath& BuildTrackPath(World& world, std::vector<glm::vec3> control_points,
     return object.AddComponent<TrackPath>(std::move(control_points));
 }
 
+TrackPath& BuildTrackPath(World& world, const TrackPath& path, const std::string& name) {
+    SceneObject& object = world.CreateObject(name);
+    return object.AddComponent<TrackPath>(path);
+}
+
 TrainParts BuildTrain(World& world, TrackPath& path, const TrainSettings& settings) {
     TrainParts parts;
     SceneObject& player_object = world.CreateObject("PlayerController");

@@ -55,6 +55,8 @@ struct TrainParts {
 /// A root object carrying the closed track path through these control points.
 TrackPath& BuildTrackPath(World& world, std::vector<glm::vec3> control_points,
                           const std::string& name = "Track");
+/// The same, from a path already sampled: a copy, with no second pass over the spline.
+TrackPath& BuildTrackPath(World& world, const TrackPath& path, const std::string& name = "Track");
 
 /// The locomotive and six wagons, each with its PathMoover and a kinematic box collider, placed
 /// at their gaps behind the start distance, and the PlayerController wired to them. Wagons 2 to
