@@ -149,6 +149,8 @@ LoadedScene BuildScene(World& world, const SceneData& data) {
     const bool sampled = data.track_path && data.track_path->control_points() == data.track;
     scene.track =
         sampled ? &BuildTrackPath(world, *data.track_path) : &BuildTrackPath(world, data.track);
+    // The world's copy is the one that lives on; the scene's data keeps the points only.
+    scene.data.track_path.reset();
     scene.train = BuildTrain(world, *scene.track, data.train);
     CameraSettings camera;
     camera.offset = data.camera_offset;
