@@ -150,7 +150,8 @@ JunctionParts BuildJunction(World& world, const JunctionSettings& settings,
     barrier.GetComponent<MeshShape>()->stand_in = true;
     parts.barrier = &AddFlagAnimator(barrier, "Open");
     parts.barrier->look = Animator::Look::kBarrier;
-    // On the branch: the strip runs up to the point, the fence stands across the rails there.
+    // On the branch: the strip runs along the rails up to the point and a little past it, the
+    // fence stands across them there.
     const glm::quat& branch = settings.branch_rotation;
     parts.open_object =
         &AddPart(root, "OpenObject", settings.branch_offset + branch * glm::vec3(0.0f, 0.1f, -2.0f),
