@@ -462,10 +462,6 @@ void DesktopGame::DrawView(glm::vec2 origin, glm::vec2 size) {
     // Drawn 4x multisampled off screen and resolved into the view's rectangle; straight into
     // the window where the GL has no multisampled target to give.
     const bool multisampled = view_target_.Bind(glm::ivec2(size));
-    if (multisampled) {
-        glClearColor(kSkyColor.r, kSkyColor.g, kSkyColor.b, kSkyColor.a);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
     renderer_->Draw(*camera_, camera_->screen_size.x / camera_->screen_size.y, &overlay_);
     if (multisampled) view_target_.ResolveToWindow(glm::ivec2(origin));
 }

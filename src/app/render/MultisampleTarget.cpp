@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "app/render/Letterbox.h"
+
 namespace loopline {
 
 MultisampleTarget::~MultisampleTarget() {
@@ -39,6 +41,8 @@ bool MultisampleTarget::Bind(glm::ivec2 size) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glViewport(0, 0, size_.x, size_.y);
+    glClearColor(kSkyColor.r, kSkyColor.g, kSkyColor.b, kSkyColor.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     return true;
 }
 

@@ -20,8 +20,9 @@ class MultisampleTarget {
     MultisampleTarget(const MultisampleTarget&) = delete;
     MultisampleTarget& operator=(const MultisampleTarget&) = delete;
 
-    /// Binds the target at `size` pixels (remade when the size changes) with the viewport on
-    /// all of it; false when the GL cannot make it, and the caller draws straight to the window.
+    /// Binds the target at `size` pixels (remade when the size changes), cleared to the sky,
+    /// with the viewport on all of it; false when the GL cannot make it, and the caller draws
+    /// straight to the window.
     bool Bind(glm::ivec2 size);
     /// Resolves the picture onto the window's framebuffer with its lower left corner at
     /// `origin`, and leaves the window's framebuffer bound.

@@ -454,10 +454,6 @@ void WebGame::DrawView(const ViewRect& view) {
     // As in the window: 4x multisampled off screen, resolved into the view's rectangle; straight
     // into the page's buffer where the browser gives no multisampled target.
     const bool multisampled = view_target_.Bind(glm::ivec2(view.size));
-    if (multisampled) {
-        glClearColor(kSkyColor.r, kSkyColor.g, kSkyColor.b, kSkyColor.a);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
     renderer_->Draw(*camera_, camera_->screen_size.x / camera_->screen_size.y, &overlay_);
     if (multisampled) view_target_.ResolveToWindow(glm::ivec2(view.origin));
 }
