@@ -6,7 +6,11 @@
 
 namespace loopline {
 
-/// A rectangle in reference pixels (1080 x 1920, origin top left).
+/// The canvas that every widget rect and pointer position is measured on, in reference pixels:
+/// a phone's portrait screen, scaled to whatever window or page shows it.
+inline constexpr glm::vec2 kReferenceCanvas{1080.0f, 1920.0f};
+
+/// A rectangle in reference pixels (on kReferenceCanvas, origin top left).
 struct UiRect {
     float x = 0.0f;
     float y = 0.0f;
