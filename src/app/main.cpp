@@ -24,6 +24,7 @@ using namespace loopline;
 
 constexpr const char* kUsage =
     "usage: loopline [--scene FILE] [--data-dir DIR] [--seed N] [--script FILE]\n"
+    "                [--window-size WIDTHxHEIGHT]\n"
     "       loopline --headless [--scene FILE] [--data-dir DIR] [--seed N] [--script FILE|-]\n"
     "                [--dump FILE]\n"
     "       loopline --headless --autoplay MINUTES --report DIR [--scene FILE] [--seed N]\n"
@@ -37,7 +38,9 @@ struct Options {
     std::string dump;
     double autoplay_minutes = 0.0;
     std::string report_dir;
-    int seconds = 0;  ///< the short drive demo
+    int seconds = 0;         ///< the short drive demo
+    int window_width = 540;  ///< the window's points as it opens
+    int window_height = 960;
 };
 
 template <class T>
@@ -69,6 +72,14 @@ std::string ParseOptions(const std::vector<std::string_view>& args, Options& opt
             if (!has_value || !ParseNumber(value, options.sim.seed))
                 return "--seed needs a whole number";
             options.seed_given = true;
+        } else if (arg == "--window-size") {
+            const std::size_t x = value.find('x');
+            if (!has_value || x == std::string_view::npos ||
+                !ParseNumber(value.substr(0, x), options.window_width) ||
+                !ParseNumber(value.substr(x + 1), options.window_height) ||
+                options.window_width < 90 || options.window_height < 90 ||
+                options.window_width > 8192 || options.window_height > 8192)
+                return "--window-size needs WIDTHxHEIGHT in points, each from 90 to 8192";
         } else if (arg == "--autoplay") {
             if (!has_value || !ParseNumber(value, options.autoplay_minutes) ||
                 !(options.autoplay_minutes > 0.0) || options.autoplay_minutes > 6000.0)
@@ -176,6 +187,7 @@ int RunWindow(const Options& options) {
     desktop.data_dir = options.sim.data_dir;
     desktop.seed = options.seed_given ? options.sim.seed : 0;
     desktop.script_path = options.script;
+    desktop.window_size = {options.window_width, options.window_height};
     return RunDesktop(desktop);
 #else
     Options headless = options;

@@ -10,7 +10,8 @@
 
 #include "app/Simulator.h"
 #include "app/desktop/GameWindow.h"
-#include "app/desktop/UiPainter.h"
+#include "app/ui/ScreenFont.h"
+#include "app/ui/UiPainter.h"
 #include "game/GameController.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
@@ -221,7 +222,7 @@ std::vector<PaintedItem> PaintOnce(World& world, ImFont* font, glm::vec2 size) {
 class ScreenLayoutTest : public testing::TestWithParam<std::size_t> {
   protected:
     static void SetUpTestSuite() {
-        atlas_ = GameWindow::BuildFontAtlas().release();
+        atlas_ = BuildScreenFontAtlas(FindScreenFont()).release();
         ImGui::CreateContext(atlas_);
         ImGui::GetIO().IniFilename = nullptr;
     }

@@ -15,7 +15,7 @@
 #include "app/ScriptPlayer.h"
 #include "app/Simulator.h"
 #include "app/StateDump.h"
-#include "app/desktop/WindowScript.h"
+#include "app/session/SessionScript.h"
 #include "game/GameController.h"
 #include "platform/PreferenceStore.h"
 #include "platform/SceneObject.h"
@@ -126,23 +126,18 @@ class HeadlessWorld {
         world_->Frame();
     }
 
-    /// Plays the script through the window's own front end, frame by frame; its exit code, or -1
-    /// when it had not ended after `most_frames`.
-    int PlayInWindowFrames(const std::string& text, int most_frames = 40000) {
-        const std::string path = FreshFolder("script-player-window") / "script.txt";
-        std::ofstream(path) << text;
+    /// Plays the script as the window and the page do, frame by frame; its failure, "" when it
+    /// ran to its end, or "did not end" after `most_frames`.
+    std::string PlayInWindowFrames(const std::string& text, int most_frames = 40000) {
         std::string error;
-        auto script = WindowScript::Load(path, error);
-        if (!script) {
-            ADD_FAILURE() << error;
-            return -1;
-        }
+        auto script = SessionScript::Parse(text, {}, {}, error);
+        if (!script) return error;
         for (int frame = 0; frame < most_frames; ++frame) {
             const int coming = kBusyFrames[frame % kBusyFrames.size()];
-            if (!script->Update(*world_, scene_, coming)) return script->exit_code();
+            if (!script->Update(*world_, scene_, coming)) return script->failure();
             RunFrame(coming, script->TakeStepLimit());
         }
-        return -1;
+        return "did not end";
     }
 
     /// Plays the script on the player with these frames; the failure, "" when it ran to its end,
@@ -178,7 +173,7 @@ TEST(ScriptPlayer, OneScriptBuysTheSameHeadlessAndInBusyWindowFrames) {
     const std::string window_dump = FreshFolder("script-player-window-dump") / "window.json";
     const json headless = PlayHeadless(ShoppingScript(headless_dump), headless_dump);
     HeadlessWorld window;
-    ASSERT_EQ(window.PlayInWindowFrames(ShoppingScript(window_dump)), 0);
+    ASSERT_EQ(window.PlayInWindowFrames(ShoppingScript(window_dump)), "");
     const json in_window = ReadDump(window_dump);
     ASSERT_TRUE(headless.is_object() && in_window.is_object());
 
@@ -323,11 +318,11 @@ TEST(ScriptPlayer, ATapTakesTwoStepsInBusyFrames) {
     EXPECT_EQ(noted[1] - noted[0], 2 * kFixedStep);
 }
 
-// The window's own front end (`WindowScript`) under busy frames: a whole lap to the shop, across
+// The hosts' script (`SessionScript`) under busy frames: a whole lap to the shop, across
 // the loop's end where the distance starts again from 0, still stops there and opens the menu.
 TEST(ScriptPlayer, BusyWindowFramesStillDriveALapToTheShopAndTheMenuOpens) {
     HeadlessWorld world;
-    ASSERT_EQ(world.PlayInWindowFrames("wait 1.5\nstop-in Shop\nwait 0.5\n"), 0);
+    ASSERT_EQ(world.PlayInWindowFrames("wait 1.5\nstop-in Shop\nwait 0.5\n"), "");
     // The lap takes about 50 s; a stop that stayed in the depot would end at once.
     EXPECT_GT(world.world().clock().seconds(), 40.0);
     EXPECT_TRUE(world.Standing());
@@ -339,7 +334,7 @@ TEST(ScriptPlayer, BusyWindowFramesStandTheWholeTrainInAStation) {
     HeadlessWorld world;
     const std::string dump = FreshFolder("window-script-dump") / "state.json";
     ASSERT_EQ(world.PlayInWindowFrames("wait 1.5\nstop-in Zagruzka_1\nwait 3\ndump " + dump + "\n"),
-              0);
+              "");
     // Every wagon boards only while it stands in the zone itself.
     const json state = ReadDump(dump);
     int shown = 0;
@@ -351,22 +346,16 @@ TEST(ScriptPlayer, BusyWindowFramesStandTheWholeTrainInAStation) {
     EXPECT_GE(shown, 2);
 }
 
-TEST(ScriptPlayer, AWindowDriveUnderAScreenThatTakesEveryPressFailsWithItsFileAndLine) {
+TEST(ScriptPlayer, AWindowDriveUnderAScreenThatTakesEveryPressFailsWithItsLine) {
     HeadlessWorld world;
-    ASSERT_EQ(world.PlayInWindowFrames("wait 1.5\n"), 0);
+    ASSERT_EQ(world.PlayInWindowFrames("wait 1.5\n"), "");
     // The loading screen back over the view would take every press: the drive finds no point
-    // to press and says so with the file and line.
+    // to press and says so with the line.
     SceneObject* screen = world.world().Find("LoadingScreen");
     ASSERT_NE(screen, nullptr);
     screen->SetActive(true);
-    testing::internal::CaptureStderr();
-    const int code = world.PlayInWindowFrames("stop-in Zagruzka_1\n", 2000);
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(code, 1);
-    EXPECT_NE(
-        said.find("script.txt: line 1: stop-in Zagruzka_1: no point of the view drives the train"),
-        std::string::npos)
-        << said;
+    EXPECT_EQ(world.PlayInWindowFrames("stop-in Zagruzka_1\n", 2000),
+              "line 1: stop-in Zagruzka_1: no point of the view drives the train");
     EXPECT_TRUE(world.Standing());
 }
 

@@ -9,7 +9,8 @@
 #include <glm/glm.hpp>
 
 #include "app/desktop/GameWindow.h"
-#include "app/desktop/UiPainter.h"
+#include "app/ui/ScreenFont.h"
+#include "app/ui/UiPainter.h"
 #include "platform/Image.h"
 #include "platform/SceneObject.h"
 #include "platform/Text.h"
@@ -70,7 +71,7 @@ struct BadgeCase {
 class BadgeTest : public testing::TestWithParam<BadgeCase> {
   protected:
     void SetUp() override {
-        atlas_ = GameWindow::BuildFontAtlas();
+        atlas_ = BuildScreenFontAtlas(FindScreenFont());
         ImGui::CreateContext(atlas_.get());
         ImGui::GetIO().IniFilename = nullptr;
         ImGui::GetIO().DisplaySize = ImVec2(540.0f, 960.0f);
@@ -208,8 +209,10 @@ std::vector<PaintedItem> PaintFlight(World& world, ImFont* font, double age,
     UiPainter painter(font);
     CanvasPlacement canvas;
     ImGui::NewFrame();
-    const std::vector<CoinFlight> flights = {{{540.0f, 960.0f}, 30, ImGui::GetTime() - age}};
-    painter.Paint(world, canvas, overlay, flights);
+    // The painter follows the world's clock; this frame is at 10 s.
+    constexpr double kNow = 10.0;
+    const std::vector<CoinFlight> flights = {{{540.0f, 960.0f}, 30, kNow - age}};
+    painter.Paint(world, canvas, overlay, flights, kNow);
     ImGui::Render();
     if (badges != nullptr) *badges = painter.badges();
     return painter.painted();

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include <glm/glm.hpp>
+
 #include "app/SceneLookup.h"
 
 namespace loopline {
@@ -13,6 +15,7 @@ struct DesktopOptions {
     std::string data_dir;  ///< folder for the preference store and the screenshot; empty = default
     std::uint64_t seed = 0;   ///< random seed for the world; 0 picks one from the clock
     std::string script_path;  ///< when set, the script is played in the window and the game exits
+    glm::ivec2 window_size{540, 960};  ///< in points, as the window opens
 };
 
 /// Opens the window and plays until it is closed or the script ends; returns the exit code.

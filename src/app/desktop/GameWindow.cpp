@@ -7,32 +7,17 @@
 #include <system_error>
 
 #include <GL/glew.h>
-#include <backends/imgui_impl_opengl3.h>
-#include <backends/imgui_impl_sdl.h>
-#include <imgui.h>
 
 #include "app/desktop/GlCameraCapture.h"
 
 namespace loopline {
 
-namespace {
-
-/// Rasterised large once; screens scale it down, which stays crisp on high-DPI windows.
-constexpr float kFontPixels = 48.0f;
-
-}  // namespace
-
 GameWindow::~GameWindow() {
-    if (imgui_ready_) {
-        ImGui_ImplOpenGL3_Shutdown();
-        ImGui_ImplSDL2_Shutdown();
-        ImGui::DestroyContext();
-    }
     if (context_ != nullptr) SDL_GL_DeleteContext(context_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
 }
 
-bool GameWindow::Open(const std::string& title) {
+bool GameWindow::Open(const std::string& title, glm::ivec2 size) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -40,7 +25,7 @@ bool GameWindow::Open(const std::string& title) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               kWidth, kHeight,
+                               size.x, size.y,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) {
         std::cerr << "loopline: cannot open the window: " << SDL_GetError() << "\n";
@@ -63,47 +48,6 @@ bool GameWindow::Open(const std::string& title) {
     }
     glGetError();  // glewInit leaves GL_INVALID_ENUM behind on core profiles
     return true;
-}
-
-void GameWindow::StartUi(std::unique_ptr<ImFontAtlas> atlas) {
-    atlas_ = std::move(atlas);
-    IMGUI_CHECKVERSION();
-    ImGui::CreateContext(atlas_.get());
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;  // layout comes from the scene, nothing to remember
-    ImGui::StyleColorsDark();
-    ImGui::GetStyle().WindowMinSize = ImVec2(1.0f, 1.0f);
-    ImGui::GetStyle().WindowPadding = ImVec2(0.0f, 0.0f);
-    ImGui::GetStyle().WindowBorderSize = 0.0f;
-    font_ = atlas_->Fonts.empty() ? nullptr : atlas_->Fonts[0];
-    io.FontDefault = font_;
-    ImGui_ImplSDL2_InitForOpenGL(window_, context_);
-    ImGui_ImplOpenGL3_Init("#version 330 core");
-    imgui_ready_ = true;
-}
-
-std::unique_ptr<ImFontAtlas> GameWindow::BuildFontAtlas() {
-    auto atlas = std::make_unique<ImFontAtlas>();
-    const std::string path = FindScreenFont();
-    // Rasterised once at a large size without ImGui's horizontal oversampling: the screens
-    // scale it, and the atlas stays small.
-    ImFontConfig config;
-    config.OversampleH = 1;
-    config.OversampleV = 1;
-    config.PixelSnapH = true;
-    ImFont* font = nullptr;
-    if (!path.empty()) font = atlas->AddFontFromFileTTF(path.c_str(), kFontPixels, &config);
-    if (font == nullptr) {
-        ImFontConfig fallback;
-        fallback.SizePixels = kFontPixels / 2.0f;
-        atlas->AddFontDefault(&fallback);
-    }
-    // The texture's pixels too, so the first frame only uploads them.
-    unsigned char* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
-    return atlas;
 }
 
 glm::ivec2 GameWindow::size_points() const {

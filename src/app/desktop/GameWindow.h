@@ -6,12 +6,9 @@
 #include <SDL.h>
 #include <glm/glm.hpp>
 
-struct ImFont;
-struct ImFontAtlas;
-
 namespace loopline {
 
-/// The phone-shaped SDL window with its OpenGL 3.3 core context and Dear ImGui set up on it.
+/// The phone-shaped SDL window with its OpenGL 3.3 core context.
 class GameWindow {
   public:
     static constexpr int kWidth = 540;
@@ -22,18 +19,10 @@ class GameWindow {
     GameWindow(const GameWindow&) = delete;
     GameWindow& operator=(const GameWindow&) = delete;
 
-    /// The screens' TrueType font rasterised into an atlas, with ImGui's own font when it is not
-    /// installed. Needs no window and no ImGui context, so it runs on the loader thread while
-    /// the window opens; it must be done before StartUi.
-    static std::unique_ptr<ImFontAtlas> BuildFontAtlas();
-
-    /// Opens the window and the context; false with one message on stderr if it cannot.
-    bool Open(const std::string& title);
-    /// Starts ImGui on the window with the atlas of BuildFontAtlas, which the window keeps.
-    void StartUi(std::unique_ptr<ImFontAtlas> atlas);
+    /// Opens the window at `size` points and the context; false with one message on stderr if
+    /// it cannot.
+    bool Open(const std::string& title, glm::ivec2 size);
     SDL_Window* window() const { return window_; }
-    /// The screens' font: Quicksand Bold, else DejaVu Sans, else ImGui's own font.
-    ImFont* font() const { return font_; }
     /// Window size in points (what mouse events report).
     glm::ivec2 size_points() const;
     /// Drawable size in pixels (what GL draws into); larger on high-DPI screens.
@@ -45,9 +34,6 @@ class GameWindow {
   private:
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
-    std::unique_ptr<ImFontAtlas> atlas_;  ///< outlives the ImGui context that draws with it
-    ImFont* font_ = nullptr;
-    bool imgui_ready_ = false;
 };
 
 /// Quicksand-Bold.ttf under /usr/share/fonts, else DejaVuSans.ttf, else empty.

@@ -5,6 +5,7 @@
 
 #include <GL/glew.h>
 
+#include "app/session/GameSession.h"
 #include "platform/CameraCapture.h"
 
 namespace loopline {
@@ -12,7 +13,7 @@ namespace loopline {
 /// The window's off-screen target for one camera: a 4x multisampled framebuffer with an 8-bit
 /// RGBA colour buffer and a 24-bit depth buffer, resolved into a plain one that is read back
 /// with glReadPixels and encoded with stb.
-class GlCameraCapture final : public CameraCapture {
+class GlCameraCapture final : public CameraCapture, public OffscreenCamera {
   public:
     GlCameraCapture() = default;
     ~GlCameraCapture() override;
@@ -25,13 +26,14 @@ class GlCameraCapture final : public CameraCapture {
     void ReleaseTarget(Camera& camera) override;
 
     /// The camera whose frame goes to the target, or null when none is pending.
-    const Camera* target_camera() const { return camera_; }
+    const Camera* target_camera() const override { return camera_; }
     /// Binds the target for drawing and sets the viewport to it; false when there is none.
-    bool BindTarget();
+    bool BindTarget() override;
     /// Resolves the multisampled picture drawn since BindTarget into the one ReadTarget reads.
-    void Resolve();
-    int width() const { return width_; }
-    int height() const { return height_; }
+    void Resolve() override;
+    float aspect() const override {
+        return height_ > 0 ? static_cast<float>(width_) / static_cast<float>(height_) : 1.0f;
+    }
 
   private:
     void DeleteTarget();

@@ -1,4 +1,4 @@
-#include "app/desktop/UiPainter.h"
+#include "app/ui/UiPainter.h"
 
 #include <algorithm>
 #include <array>
@@ -9,8 +9,8 @@
 
 #include <imgui.h>
 
-#include "app/desktop/PassengerColors.h"
-#include "app/desktop/UiIcons.h"
+#include "app/ui/PassengerColors.h"
+#include "app/ui/UiIcons.h"
 #include "platform/Animator.h"
 #include "platform/Button.h"
 #include "platform/Image.h"
@@ -247,10 +247,9 @@ void UiPainter::Record(PaintedItem::Kind kind, glm::vec2 p0, glm::vec2 p1,
 
 void UiPainter::Paint(World& world, const CanvasPlacement& canvas,
                       const std::vector<OverlayItem>& overlay,
-                      const std::vector<CoinFlight>& flights) {
-    clicked_.clear();
+                      const std::vector<CoinFlight>& flights, double seconds,
+                      const Widget* pressed) {
     painted_.clear();
-    const double seconds = ImGui::GetTime();
     // The counter swells as each coin lands on it.
     float bounce = 0.0f;
     for (const CoinFlight& flight : flights) {
@@ -273,8 +272,8 @@ void UiPainter::Paint(World& world, const CanvasPlacement& canvas,
                     PaintLoadingAnimation(list, entry.p0, entry.p1, seconds);
         } else if (dynamic_cast<Text*>(widget) != nullptr) {
             PaintText(list, entry, canvas.scale * (1.0f + 0.16f * bounce));
-        } else if (auto* button = dynamic_cast<Button*>(widget)) {
-            PaintButton(list, *button, entry.p0, entry.p1);
+        } else if (const auto* button = dynamic_cast<const Button*>(widget)) {
+            PaintButton(list, *button, entry.p0, entry.p1, widget == pressed);
         }
     }
     PaintFlights(list, canvas, flights, seconds);
@@ -359,20 +358,13 @@ void UiPainter::CollectWidgets(const World& world, const CanvasPlacement& canvas
             entry.hidden = true;
 }
 
-bool UiPainter::PressDrives(const World& world, glm::vec2 reference) {
-    const bool on_view = reference.x >= 0.0f && reference.y >= 0.0f && reference.x < 1080.0f &&
-                         reference.y < 1920.0f;
-    // Menus, screens and the blocker take the press themselves; it never drives the train.
-    return on_view && !ImGui::GetIO().WantCaptureMouse &&
-           world.BlockingWidgetAt(reference) == nullptr;
-}
-
 bool UiPainter::HidesView(const World& world) {
     for (const Widget* widget : world.widgets()) {
         const auto* image = dynamic_cast<const Image*>(widget);
         if (image == nullptr || !widget->object().active_in_hierarchy()) continue;
         const UiRect& r = widget->rect;
-        if (r.x > 0.0f || r.y > 0.0f || r.x + r.width < 1080.0f || r.y + r.height < 1920.0f)
+        if (r.x > 0.0f || r.y > 0.0f || r.x + r.width < kReferenceCanvas.x ||
+            r.y + r.height < kReferenceCanvas.y)
             continue;
         // Rounded corners would let the view show through.
         const PictureStyle style = StyleOfPicture(image->picture);
@@ -651,34 +643,18 @@ void UiPainter::PaintText(ImDrawList& list, const Entry& entry, float scale) {
     Record(PaintedItem::Kind::kText, ink0, ink1, plain_);
 }
 
-void UiPainter::PaintButton(ImDrawList& list, Button& button, glm::vec2 p0, glm::vec2 p1) {
+void UiPainter::PaintButton(ImDrawList& list, const Button& button, glm::vec2 p0, glm::vec2 p1,
+                            bool pressed) {
     const SceneObject& object = button.object();
     // A button without its own picture still needs a face.
     if (object.GetComponent<Image>() == nullptr)
         list.AddRectFilled(Im(p0), Im(p1), IM_COL32(60, 120, 220, 235),
                            std::min(p1.x - p0.x, p1.y - p0.y) * 0.3f);
-    char id[40];
-    std::snprintf(id, sizeof id, "##button%llu", static_cast<unsigned long long>(object.id()));
-    const glm::vec2 size = glm::max(p1 - p0, glm::vec2(1.0f));
-    ImGui::SetNextWindowPos(Im(p0));
-    ImGui::SetNextWindowSize(Im(size));
-    ImGui::Begin(id, nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
-                     ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
-                     ImGuiWindowFlags_NoBringToFrontOnFocus);
-    ImGui::SetCursorPos(ImVec2(0.0f, 0.0f));
-    if (ImGui::InvisibleButton("press", Im(size))) clicked_.push_back(&button);
-    const bool hovered = ImGui::IsItemHovered();
-    const bool held = ImGui::IsItemActive();
-    ImGui::End();
-    const float rounding = std::min(size.x, size.y) * 0.3f;
+    const float rounding = std::min(p1.x - p0.x, p1.y - p0.y) * 0.3f;
     if (!button.interactable) {
         list.AddRectFilled(Im(p0), Im(p1), IM_COL32(60, 60, 66, 90), rounding);
-    } else if (held) {
+    } else if (pressed) {
         list.AddRectFilled(Im(p0), Im(p1), IM_COL32(0, 0, 0, 50), rounding);
-    } else if (hovered) {
-        list.AddRectFilled(Im(p0), Im(p1), IM_COL32(255, 255, 255, 40), rounding);
     }
     Record(PaintedItem::Kind::kTouchTarget, p0, p1, object.name());
 }
@@ -779,16 +755,19 @@ void UiPainter::PaintLabel(ImDrawList& list, const std::string& text, glm::vec2 
     list.AddText(font, size, Im(at), color, text.c_str());
 }
 
-void UiPainter::RunClicks(World& world, const CanvasPlacement& canvas) {
-    if (clicked_.empty()) return;
-    const ImVec2 mouse = ImGui::GetIO().MousePos;
-    const glm::vec2 point = canvas.ToReference({mouse.x, mouse.y});
-    // The world decides which widget is on top, as it does for any press; ImGui only reports
-    // that a button was released over.
-    Widget* top = world.BlockingWidgetAt(point);
-    auto* button = dynamic_cast<Button*>(top);
-    clicked_.clear();
-    if (button != nullptr) button->Click();
+void UiPainter::PaintNotice(const CanvasPlacement& canvas, const char* text) {
+    ImDrawList* draw = ImGui::GetForegroundDrawList();
+    const float size = std::max(12.0f, 34.0f * canvas.scale);
+    ImFont* font = Font();
+    const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text);
+    const float pad = 8.0f * canvas.scale;
+    const glm::vec2 corner =
+        canvas.origin + canvas.size() - glm::vec2(extent.x, extent.y) - glm::vec2(3.0f * pad);
+    draw->AddRectFilled(Im(corner), Im(corner + glm::vec2(extent.x, extent.y) + 2.0f * pad),
+                        IM_COL32(150, 20, 20, 210), pad);
+    draw->AddText(font, size, Im(corner + glm::vec2(pad)), IM_COL32(255, 255, 255, 255), text);
+    Record(PaintedItem::Kind::kText, corner + glm::vec2(pad),
+           corner + glm::vec2(pad) + glm::vec2(extent.x, extent.y), text);
 }
 
 }  // namespace loopline

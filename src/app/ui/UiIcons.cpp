@@ -1,4 +1,4 @@
-#include "app/desktop/UiIcons.h"
+#include "app/ui/UiIcons.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,6 +7,7 @@
 
 #include "app/FareFlights.h"
 #include "app/render/OverlayItem.h"
+#include "platform/Widget.h"
 
 struct ImDrawList;
 struct ImFont;
@@ -21,14 +22,14 @@ class Text;
 class Widget;
 class World;
 
-/// Where the 1080 x 1920 reference canvas sits in the window, in window points.
+/// Where the reference canvas sits in the window, in window points.
 struct CanvasPlacement {
     glm::vec2 origin{0.0f};
     float scale = 0.5f;  ///< window points per reference pixel
 
     glm::vec2 ToWindow(glm::vec2 reference) const { return origin + reference * scale; }
     glm::vec2 ToReference(glm::vec2 window) const { return (window - origin) / scale; }
-    glm::vec2 size() const { return glm::vec2(1080.0f, 1920.0f) * scale; }
+    glm::vec2 size() const { return kReferenceCanvas * scale; }
     /// Window points per density-independent pixel: the canvas is a phone 360 dp wide.
     float dp() const { return scale * 3.0f; }
 };
@@ -43,28 +44,29 @@ struct PaintedItem {
     std::string what;  ///< the text, the icon's picture, or the button's object name
 };
 
-/// Draws the engine's UI model with Dear ImGui, widget by widget in the world's order, so the
-/// screens always show exactly what the game logic holds; buttons take clicks through ImGui.
+/// Draws the engine's UI model with Dear ImGui's draw lists, widget by widget in the world's
+/// order, so the screens always show exactly what the game logic holds. It paints and measures
+/// only: which widget a press lands on is the world's to decide, for every host alike.
 class UiPainter {
   public:
     /// `font` may be null: ImGui's own font serves then.
     explicit UiPainter(ImFont* font) : font_(font) {}
 
     /// Draws the labels and sprites of the 3D view, then every active widget, then the fares on
-    /// their way to the counter; between ImGui::NewFrame and ImGui::Render.
+    /// their way to the counter; between ImGui::NewFrame and ImGui::Render. `seconds` is the
+    /// world's clock, which every animation here follows; `pressed` is the widget under the
+    /// press that is down, shown pressed.
     void Paint(World& world, const CanvasPlacement& canvas, const std::vector<OverlayItem>& overlay,
-               const std::vector<CoinFlight>& flights = {});
+               const std::vector<CoinFlight>& flights = {}, double seconds = 0.0,
+               const Widget* pressed = nullptr);
     /// The loading screen's title alone, for a frame drawn before the world is built, on a
     /// canvas already cleared to the card's colour; between ImGui::NewFrame and ImGui::Render.
     void PaintLoadingCard(const CanvasPlacement& canvas, const LoadingCardLook& look);
-    /// Clicks the buttons pressed during Paint, once ImGui is done with the frame.
-    void RunClicks(World& world, const CanvasPlacement& canvas);
+    /// A small notice in the canvas's lower right corner, above everything.
+    void PaintNotice(const CanvasPlacement& canvas, const char* text);
     /// Whether an active, opaque picture covers the whole canvas (the loading and consent
     /// screen), so nothing of the 3D view behind it would show.
     static bool HidesView(const World& world);
-    /// Whether a press at this reference point drives: it lies on the view and no screen, menu
-    /// or blocker takes it (ImGui's windows or the scene's blocking widgets).
-    static bool PressDrives(const World& world, glm::vec2 reference);
     /// The texts, icons and touch targets of the last Paint.
     const std::vector<PaintedItem>& painted() const { return painted_; }
 
@@ -98,7 +100,8 @@ class UiPainter {
     void PaintImage(ImDrawList& list, const Image& image, glm::vec2 p0, glm::vec2 p1,
                     double seconds);
     void PaintText(ImDrawList& list, const Entry& entry, float scale);
-    void PaintButton(ImDrawList& list, Button& button, glm::vec2 p0, glm::vec2 p1);
+    void PaintButton(ImDrawList& list, const Button& button, glm::vec2 p0, glm::vec2 p1,
+                     bool pressed);
     void PaintLoadingAnimation(ImDrawList& list, glm::vec2 p0, glm::vec2 p1, double seconds);
     void PaintFlights(ImDrawList& list, const CanvasPlacement& canvas,
                       const std::vector<CoinFlight>& flights, double seconds);
@@ -109,7 +112,6 @@ class UiPainter {
 
     ImFont* font_;
     std::vector<Entry> entries_;                      ///< reused every frame
-    std::vector<Button*> clicked_;                    ///< reused every frame
     std::vector<Badge> wanted_badges_;                ///< reused every frame
     std::vector<Badge> badges_;                       ///< reused every frame
     std::vector<glm::vec4> badge_obstacles_;          ///< reused every frame, (p0, p1)
