@@ -299,10 +299,16 @@ void World::DispatchInput() {
     for (const Input::PointerEvent& event : input_.TakeEvents()) {
         const PointerEvent pointer{event.position};
         if (event.action == Input::PointerAction::kPress) {
-            if (Widget* widget = BlockingWidgetAt(event.position)) {
-                if (auto* button = dynamic_cast<Button*>(widget)) button->Click();
-                continue;
-            }
+            pressed_widget_ = BlockingWidgetAt(event.position);
+            if (pressed_widget_ != nullptr) continue;
+        }
+        if (event.action == Input::PointerAction::kRelease && pressed_widget_ != nullptr) {
+            // A button clicks when the press that went down on it comes up on it, as a
+            // finger's tap does; the browser lets a page open a tab only from such a lift.
+            Widget* released_on = BlockingWidgetAt(event.position);
+            if (released_on == pressed_widget_)
+                if (auto* button = dynamic_cast<Button*>(released_on)) button->Click();
+            pressed_widget_ = nullptr;
         }
         const std::size_t count = behaviours_.size();
         for (std::size_t i = 0; i < count; ++i) {

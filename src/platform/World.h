@@ -109,6 +109,9 @@ class World {
     /// The topmost active widget that blocks the pointer at this point, if any.
     Widget* BlockingWidgetAt(glm::vec2 point) const;
     const std::vector<Widget*>& widgets() const { return widgets_; }
+    /// The widget under the press that is down, from the frame that dispatched it to the
+    /// release; null while no press is down on one. Only to be compared or drawn pressed.
+    const Widget* pressed_widget() const { return pressed_widget_; }
     /// Called by a renderer after a camera drew a frame.
     void NotifyCameraRendered(SceneObject& camera_object);
 
@@ -150,6 +153,9 @@ class World {
     std::vector<Behaviour*> lifecycle_queue_;
     std::vector<Widget*> widgets_;
     std::vector<SceneObject*> destroy_queue_;
+    /// The widget the press that is down went down on; only compared, never followed, since it
+    /// may go away before the release.
+    const Widget* pressed_widget_ = nullptr;
     std::unordered_map<std::type_index, Component*> instances_;
     std::map<std::string, std::uint32_t, std::less<>> tag_ids_{{"Untagged", 0}};
     std::uint64_t next_object_id_ = 0;

@@ -192,7 +192,7 @@ void GameSession::Draw() {
     BeginScreens(static_cast<float>(world_->delta_seconds()));
     if (player_ != nullptr && game_ != nullptr) fares_.Update(*player_, *game_, *camera_, seconds);
     painter_->Paint(*world_, canvas_, overlay_, fares_.flights(), seconds,
-                    press_road_.pressed_widget());
+                    world_->pressed_widget());
     PaintUnsavedNotice();
     EndScreens();
 }

@@ -21,7 +21,6 @@ void PressRoad::Down(World& world, const CanvasPlacement& canvas, PointerId id, 
     // A press in the letterbox is no press: the ray would start outside the camera's view.
     if (landing.kind == PressLanding::Kind::kOffView) return;
     owner_ = id;
-    pressed_widget_ = landing.widget;
     world.input().PointerPress(reference);
 }
 
@@ -34,7 +33,6 @@ void PressRoad::Move(World& world, const CanvasPlacement& canvas, PointerId id, 
 void PressRoad::Up(World& world, const CanvasPlacement& canvas, PointerId id, glm::vec2 point) {
     if (owner_ != id) return;
     owner_.reset();
-    pressed_widget_ = nullptr;
     world.input().PointerRelease(canvas.ToReference(point));
 }
 

@@ -38,12 +38,9 @@ class PressRoad {
     void Down(World& world, const CanvasPlacement& canvas, PointerId id, glm::vec2 point);
     void Move(World& world, const CanvasPlacement& canvas, PointerId id, glm::vec2 point);
     void Up(World& world, const CanvasPlacement& canvas, PointerId id, glm::vec2 point);
-    /// The widget under the press that is down now, for its pressed look; null for none.
-    const Widget* pressed_widget() const { return pressed_widget_; }
 
   private:
     std::optional<PointerId> owner_;
-    const Widget* pressed_widget_ = nullptr;
 };
 
 }  // namespace loopline

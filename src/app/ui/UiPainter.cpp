@@ -6,6 +6,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
+#include <unordered_map>
 
 #include <imgui.h>
 
@@ -29,6 +31,8 @@ constexpr float kBadgeMinRadiusDp = 10.0f;
 /// How tall a badge's digit stands, as a share of the badge's radius.
 constexpr float kBadgeNumberShare = 1.2f;
 
+}  // namespace
+
 /// Where a picture's sign sits: in the middle, at the left or right end of a wide picture, or
 /// as a small badge on its top right corner, clear of a caption.
 enum class Place { kCentre, kStart, kEnd, kCorner };
@@ -44,67 +48,64 @@ struct PictureStyle {
     float icon_scale = 0.8f;
 };
 
-bool Has(const std::string& lower, const char* word) {
-    return lower.find(word) != std::string::npos;
+namespace {
+
+constexpr glm::vec4 kGreen{0.27f, 0.76f, 0.33f, 1.0f};
+
+PictureStyle Style(glm::vec4 color, Icon icon, Place place, float rounding, bool fill = true,
+                   bool covers = false, float icon_scale = 0.8f) {
+    return {color, icon, place, rounding, fill, covers, icon_scale};
 }
 
-PictureStyle StyleOfPicture(const std::string& picture) {
-    std::string lower(picture);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    // Pictures that mean something to the player get their colour and sign here; the rest
-    // (panels, cards) are flat shapes in the colour the scene gives them.
-    PictureStyle style;
-    // Screens and overlays fill the view edge to edge ("Blocker" must not read as a lock).
-    if (Has(lower, "blocker")) {
-        style.rounding = 0.0f;
-    } else if (Has(lower, "loading")) {
-        style.rounding = 0.0f;
-        style.covers = true;
-    } else if (Has(lower, "panel") && !Has(lower, "money")) {
-        style.rounding = 0.09f;
-        style.covers = true;
-    } else if (Has(lower, "hint")) {
-        style.rounding = 0.3f;
-        style.covers = true;
-    } else if (Has(lower, "unlock") || Has(lower, "usual")) {
-        style.color = {0.27f, 0.76f, 0.33f, 1.0f};
-        style.rounding = 0.32f;
-    } else if (Has(lower, "lock")) {
-        style = {{0.55f, 0.57f, 0.62f, 1.0f}, Icon::kLock, Place::kCorner, 0.32f};
-    } else if (Has(lower, "hand")) {
-        style = {glm::vec4(1.0f), Icon::kHand, Place::kCentre, 0.5f, false};
-        style.icon_scale = 0.95f;
-    } else if (Has(lower, "moneypanel")) {
-        style = {glm::vec4(1.0f), Icon::kCoin, Place::kStart, 0.5f};
-    } else if (Has(lower, "coin")) {
-        style = {glm::vec4(1.0f), Icon::kCoin, Place::kCentre, 0.5f, false};
-    } else if (Has(lower, "gear")) {
-        style = {{0.98f, 0.62f, 0.16f, 1.0f}, Icon::kGear, Place::kCentre, 0.5f};
-        style.icon_scale = 0.62f;
-    } else if (Has(lower, "close")) {
-        style = {{0.91f, 0.33f, 0.30f, 1.0f}, Icon::kClose, Place::kCentre, 0.5f};
-        style.icon_scale = 0.45f;
-    } else if (Has(lower, "toggleon")) {
-        style = {{0.27f, 0.76f, 0.33f, 1.0f}, Icon::kSwitchOn, Place::kEnd, 0.32f};
-        style.icon_scale = 0.5f;
-    } else if (Has(lower, "toggleoff")) {
-        style = {{0.46f, 0.48f, 0.54f, 1.0f}, Icon::kSwitchOff, Place::kEnd, 0.32f};
-        style.icon_scale = 0.5f;
-    } else if (Has(lower, "secondary")) {
-        style = {{1.0f, 1.0f, 1.0f, 0.55f}, Icon::kNone, Place::kCentre, 0.32f, false};
-    } else if (Has(lower, "iconspeed")) {
-        style = {glm::vec4(1.0f), Icon::kSpeed, Place::kCentre, 0.0f, false};
-    } else if (Has(lower, "iconcapacity")) {
-        style = {glm::vec4(1.0f), Icon::kCapacity, Place::kCentre, 0.0f, false};
-    } else if (Has(lower, "iconwagons")) {
-        style = {glm::vec4(1.0f), Icon::kWagons, Place::kCentre, 0.0f, false};
-    } else if (Has(lower, "iconarrow")) {
-        style = {glm::vec4(1.0f), Icon::kArrow, Place::kCentre, 0.0f, false};
-    } else if (Has(lower, "iconstar")) {
-        style = {glm::vec4(1.0f), Icon::kStar, Place::kCentre, 0.0f, false};
-    }
-    return style;
+/// The pictures that mean something to the player, by the names the scene gives them; any
+/// other picture (a card) is a flat shape in the colour the scene gives it.
+const std::unordered_map<std::string_view, PictureStyle>& PictureStyles() {
+    static const std::unordered_map<std::string_view, PictureStyle> kStyles = [] {
+        const glm::vec4 white(1.0f);
+        const PictureStyle lock =
+            Style({0.55f, 0.57f, 0.62f, 1.0f}, Icon::kLock, Place::kCorner, 0.32f);
+        const PictureStyle unlock = Style(kGreen, Icon::kNone, Place::kCentre, 0.32f);
+        const PictureStyle hand =
+            Style(white, Icon::kHand, Place::kCentre, 0.5f, false, false, 0.95f);
+        return std::unordered_map<std::string_view, PictureStyle>{
+            // Screens and overlays fill the view edge to edge.
+            {"Blocker", Style(white, Icon::kNone, Place::kCentre, 0.0f)},
+            {"Loading", Style(white, Icon::kNone, Place::kCentre, 0.0f, true, true)},
+            {"Panel", Style(white, Icon::kNone, Place::kCentre, 0.09f, true, true)},
+            {"Hint", Style(white, Icon::kNone, Place::kCentre, 0.3f, true, true)},
+            {kButtonUsualPicture, unlock},
+            {kMarkerUnlockPicture, unlock},
+            {kButtonLockPicture, lock},
+            {kMarkerLockPicture, lock},
+            {"Hand", hand},
+            {"HandLeft", hand},
+            {"HandRight", hand},
+            {"MoneyPanel", Style(white, Icon::kCoin, Place::kStart, 0.5f)},
+            {"Coin", Style(white, Icon::kCoin, Place::kCentre, 0.5f, false)},
+            {"SettingsGear", Style({0.98f, 0.62f, 0.16f, 1.0f}, Icon::kGear, Place::kCentre,
+                                   0.5f, true, false, 0.62f)},
+            {"CloseButton", Style({0.91f, 0.33f, 0.30f, 1.0f}, Icon::kClose, Place::kCentre,
+                                  0.5f, true, false, 0.45f)},
+            {"ToggleOn", Style(kGreen, Icon::kSwitchOn, Place::kEnd, 0.32f, true, false, 0.5f)},
+            {"ToggleOff", Style({0.46f, 0.48f, 0.54f, 1.0f}, Icon::kSwitchOff, Place::kEnd,
+                                0.32f, true, false, 0.5f)},
+            {"ButtonSecondary",
+             Style({1.0f, 1.0f, 1.0f, 0.55f}, Icon::kNone, Place::kCentre, 0.32f, false)},
+            {"IconSpeed", Style(white, Icon::kSpeed, Place::kCentre, 0.0f, false)},
+            {"IconCapacity", Style(white, Icon::kCapacity, Place::kCentre, 0.0f, false)},
+            {"IconWagons", Style(white, Icon::kWagons, Place::kCentre, 0.0f, false)},
+            {"IconArrow", Style(white, Icon::kArrow, Place::kCentre, 0.0f, false)},
+            {"IconStar", Style(white, Icon::kStar, Place::kCentre, 0.0f, false)},
+        };
+    }();
+    return kStyles;
+}
+
+const PictureStyle& StyleOfPicture(std::string_view picture) {
+    static const PictureStyle kPlain;
+    const auto& styles = PictureStyles();
+    const auto it = styles.find(picture);
+    return it == styles.end() ? kPlain : it->second;
 }
 
 /// The size at which `text` fits across a rect `width` wide, and its extent at that size: long
@@ -236,6 +237,16 @@ void StripMarkup(const std::string& text, std::string& out) {
     if (in_tag) out = text;
 }
 
+const PictureStyle& UiPainter::StyleOf(const Image& image) const {
+    // Resolved again only when the game has set another picture.
+    ResolvedPicture& resolved = resolved_pictures_[&image];
+    if (resolved.style == nullptr || resolved.picture != image.picture) {
+        resolved.picture = image.picture;
+        resolved.style = &StyleOfPicture(image.picture);
+    }
+    return *resolved.style;
+}
+
 ImFont* UiPainter::Font() const {
     return font_ != nullptr ? font_ : ImGui::GetFont();
 }
@@ -308,8 +319,7 @@ void UiPainter::CollectWidgets(const World& world, const CanvasPlacement& canvas
         entry.p1 = entry.p0 + glm::vec2(widget->rect.width, widget->rect.height) * canvas.scale;
         if (const auto* image = dynamic_cast<const Image*>(widget);
             image != nullptr && money == nullptr &&
-            StyleOfPicture(image->picture).icon == Icon::kCoin &&
-            StyleOfPicture(image->picture).place == Place::kStart) {
+            StyleOf(*image).icon == Icon::kCoin && StyleOf(*image).place == Place::kStart) {
             money = &widget->object();
             money_centre = (entry.p0 + entry.p1) * 0.5f;
         }
@@ -321,7 +331,7 @@ void UiPainter::CollectWidgets(const World& world, const CanvasPlacement& canvas
         entry.p0 = money_centre + (entry.p0 - money_centre) * grow;
         entry.p1 = money_centre + (entry.p1 - money_centre) * grow;
         if (&entry.widget->object() == money) {
-            const PictureStyle style = StyleOfPicture(static_cast<Image*>(entry.widget)->picture);
+            const PictureStyle& style = StyleOf(*static_cast<Image*>(entry.widget));
             float side = 0.0f;
             IconSquare(style, entry.p0, entry.p1, counter_, side);
             counter_shown_ = true;
@@ -335,7 +345,7 @@ void UiPainter::CollectWidgets(const World& world, const CanvasPlacement& canvas
     for (std::size_t j = entries_.size(); j-- > 0;) {
         const auto* cover = dynamic_cast<const Image*>(entries_[j].widget);
         if (cover == nullptr || entries_[j].hidden) continue;
-        const PictureStyle style = StyleOfPicture(cover->picture);
+        const PictureStyle& style = StyleOf(*cover);
         if (!style.fill || style.color.a * cover->color.a < 0.9f) continue;
         const SceneObject* screen = ScreenOf(cover->object());
         for (std::size_t i = 0; i < j; ++i) {
@@ -382,7 +392,7 @@ void UiPainter::PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
         for (const Entry& entry : entries_) {
             if (entry.hidden) continue;
             const auto* image = dynamic_cast<const Image*>(entry.widget);
-            if (image != nullptr && StyleOfPicture(image->picture).covers &&
+            if (image != nullptr && StyleOf(*image).covers &&
                 Intersects(p0, p1, entry.p0, entry.p1))
                 return true;
         }
@@ -393,7 +403,7 @@ void UiPainter::PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
         const glm::vec2 centre = canvas.origin + item.view_point * view;
         const float size = std::clamp(item.view_height * view.y, 16.0f, view.y * 0.2f);
         if (item.picture != nullptr) {
-            const PictureStyle style = StyleOfPicture(*item.picture);
+            const PictureStyle& style = StyleOfPicture(*item.picture);
             const glm::vec2 half(size * 0.5f);
             if (covered(centre - half, centre + half)) continue;
             list.AddRectFilled(Im(centre - half), Im(centre + half), ToColor(style.color),
@@ -459,7 +469,7 @@ void UiPainter::CollectObstacles(const SceneObject* except, std::vector<glm::vec
         if (const auto* text = dynamic_cast<const Text*>(entry.widget)) {
             blocks = !text->text.empty();
         } else if (const auto* image = dynamic_cast<const Image*>(entry.widget)) {
-            const PictureStyle style = StyleOfPicture(image->picture);
+            const PictureStyle& style = StyleOf(*image);
             blocks =
                 style.icon != Icon::kNone || (style.fill && style.color.a * image->color.a >= 0.9f);
         }
@@ -558,7 +568,7 @@ void UiPainter::PaintBadges(ImDrawList& list) {
 
 void UiPainter::PaintImage(ImDrawList& list, const Image& image, glm::vec2 p0, glm::vec2 p1,
                            double seconds) {
-    const PictureStyle style = StyleOfPicture(image.picture);
+    const PictureStyle& style = StyleOf(image);
     const glm::vec4 color = style.color * image.color;
     if (color.a <= 0.0f) return;
     const float rounding = std::min(p1.x - p0.x, p1.y - p0.y) * style.rounding;
@@ -615,7 +625,7 @@ void UiPainter::PaintText(ImDrawList& list, const Entry& entry, float scale) {
                     continue;
                 glm::vec2 a0 = other.p0;
                 glm::vec2 a1 = other.p1;
-                CaptionArea(StyleOfPicture(picture->picture), a0, a1);
+                CaptionArea(StyleOf(*picture), a0, a1);
                 p0 = glm::max(p0, a0);
                 p1 = glm::min(p1, a1);
                 break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -17,6 +18,7 @@ namespace loopline {
 class Button;
 class Image;
 struct LoadingCardLook;
+struct PictureStyle;
 class SceneObject;
 class Text;
 class Widget;
@@ -109,8 +111,17 @@ class UiPainter {
                     unsigned int color);
     void Record(PaintedItem::Kind kind, glm::vec2 p0, glm::vec2 p1, const std::string& what);
     ImFont* Font() const;
+    /// The look of the image's picture, from the table of picture names.
+    const PictureStyle& StyleOf(const Image& image) const;
+
+    /// An image's picture as last resolved into its look.
+    struct ResolvedPicture {
+        std::string picture;
+        const PictureStyle* style = nullptr;
+    };
 
     ImFont* font_;
+    mutable std::unordered_map<const Image*, ResolvedPicture> resolved_pictures_;
     std::vector<Entry> entries_;                      ///< reused every frame
     std::vector<Badge> wanted_badges_;                ///< reused every frame
     std::vector<Badge> badges_;                       ///< reused every frame

@@ -8,6 +8,7 @@
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
+#include <imgui.h>  // the atlas passes through here on its way to the session
 
 #include "app/ui/ScreenFont.h"
 #include "app/web/BrowserPreferenceStore.h"
