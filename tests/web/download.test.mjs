@@ -18,7 +18,7 @@ test("the first download of the page is at most 5 MiB", async (t) => {
     // The service worker's copy for offline play is part of the first visit too.
     await page.evaluate(async () => {
       await navigator.serviceWorker.ready;
-      while ((await (await caches.open("loopline")).keys()).length < 7)
+      while ((await (await caches.open("loopline")).keys()).length < 8)
         await new Promise((resolve) => setTimeout(resolve, 100));
     });
     const files = server.served;

@@ -14,7 +14,7 @@ test("with the server gone after the first load, a reload still starts the game"
     await waitFor("the service worker to hold every file", () => page.evaluate(async () => {
       await navigator.serviceWorker.ready;
       const cache = await caches.open("loopline");
-      return (await cache.keys()).length >= 7;
+      return (await cache.keys()).length >= 8;
     }));
     const manifest = await page.evaluate(async () =>
       (await fetch(document.querySelector("link[rel=manifest]").href)).json());

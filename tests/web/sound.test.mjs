@@ -1,7 +1,7 @@
 // The game's sound in the page: no AudioContext before the player's first touch, a running one
-// from that touch on, whose output carries the chug of a driven train; with Sound 0 the same
-// drive is silent, and switching sound on in the settings brings the chug back; a hidden page
-// sleeps its audio.
+// from that touch on, whose output, an AudioWorkletNode (never the deprecated ScriptProcessorNode),
+// carries the chug of a driven train; with Sound 0 the same drive is silent, and switching sound
+// on in the settings brings the chug back; a hidden page sleeps its audio.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { serve, launch, phonePage, waitFor, gameReady, seedStore, int } from "./harness.mjs";
@@ -11,12 +11,13 @@ const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 /**
  * Listens to what the page sends to its speakers: every AudioContext it creates is kept in
  * window.heard.contexts, and everything connected to a context's destination also feeds an
- * analyser, read every 20 ms; window.heard.loud counts the reads with a sample above 0.01 and
- * window.heard.peak keeps the largest sample.
+ * analyser, read every 20 ms; window.heard.outputs names the kinds of those nodes,
+ * window.heard.loud counts the reads with a sample above 0.01 and window.heard.peak keeps the
+ * largest sample. window.heard.scriptProcessors counts the ScriptProcessorNodes made.
  */
 async function listen(page) {
   await page.evaluateOnNewDocument(() => {
-    const heard = { contexts: [], loud: 0, peak: 0 };
+    const heard = { contexts: [], outputs: [], scriptProcessors: 0, loud: 0, peak: 0 };
     window.heard = heard;
     const Real = window.AudioContext;
     window.AudioContext = class extends Real {
@@ -26,10 +27,16 @@ async function listen(page) {
       }
     };
     window.webkitAudioContext = window.AudioContext;
+    const createScriptProcessor = BaseAudioContext.prototype.createScriptProcessor;
+    BaseAudioContext.prototype.createScriptProcessor = function (...options) {
+      ++heard.scriptProcessors;
+      return createScriptProcessor.apply(this, options);
+    };
     const connect = AudioNode.prototype.connect;
     AudioNode.prototype.connect = function (target, ...rest) {
       const result = connect.call(this, target, ...rest);
       if (target instanceof AudioDestinationNode) {
+        heard.outputs.push(Object.prototype.toString.call(this).slice(8, -1));
         const analyser = this.context.createAnalyser();
         analyser.fftSize = 2048;
         connect.call(this, analyser);
@@ -61,6 +68,8 @@ async function driveByTouch(page) {
 const heard = (page) => page.evaluate(() => ({
   contexts: window.heard.contexts.length,
   states: window.heard.contexts.map((context) => context.state),
+  outputs: window.heard.outputs,
+  scriptProcessors: window.heard.scriptProcessors,
   loud: window.heard.loud,
   peak: window.heard.peak,
 }));
@@ -82,6 +91,8 @@ for (const sound of [1, 0]) {
       await driveByTouch(page);
       const first = await heard(page);
       assert.equal(first.contexts, 1, JSON.stringify(first));
+      assert.deepEqual(first.outputs, ["AudioWorkletNode"], JSON.stringify(first));
+      assert.equal(first.scriptProcessors, 0, JSON.stringify(first));
       if (sound === 1) {
         assert.deepEqual(first.states, ["running"]);
         assert.ok(first.loud > 0 && first.peak > 0.02, JSON.stringify(first));
@@ -97,6 +108,7 @@ for (const sound of [1, 0]) {
         await driveByTouch(page);
         const switched = await heard(page);
         assert.deepEqual(switched.states, ["running"]);
+        assert.deepEqual(switched.outputs, ["AudioWorkletNode"], JSON.stringify(switched));
         assert.ok(switched.loud > 0 && switched.peak > 0.02, JSON.stringify(switched));
       }
       assert.deepEqual(page.consoleLines.filter((line) => /error|abort/i.test(line)), []);

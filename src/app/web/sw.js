@@ -2,8 +2,8 @@
 // comes first, so a new build reaches the player whenever there is a network; without one the
 // cached files serve.
 const cacheName = "loopline";
-const pageFiles = ["./", "index.js", "index.wasm", "index.data", "manifest.webmanifest",
-                   "icon-192.png", "icon-512.png"];
+const pageFiles = ["./", "index.js", "index.wasm", "index.data", "sound-worklet.js",
+                   "manifest.webmanifest", "icon-192.png", "icon-512.png"];
 
 self.addEventListener("install", (event) => {
   // The files the first visit loaded come from the browser's HTTP cache where it kept them.
