@@ -51,14 +51,17 @@ Module["looplineItems"] = (() => {
     }
   }
 
+  // The reason IndexedDB refused the write at once, or "" when it took it for now.
   function keep(item, text) {
     try {
       const transaction = database.transaction("items", "readwrite", { durability: "strict" });
       transaction.objectStore("items").put(text, item);
       transaction.oncomplete = () => { failure = ""; };
       transaction.onabort = () => { failure = "IndexedDB: " + transaction.error; };
+      return "";
     } catch (e) {
       failure = "IndexedDB: " + e;
+      return failure;
     }
   }
 
@@ -66,13 +69,13 @@ Module["looplineItems"] = (() => {
   function write(item, text) {
     items.set(item, text);
     const earlier = failure;
-    if (database) keep(item, text);
+    const refused = database ? keep(item, text) : "";
     try {
       window.localStorage.setItem(item, text);
     } catch (e) {
       return String(e);
     }
-    return earlier;
+    return refused || earlier;
   }
 
   return { load, read, write };
