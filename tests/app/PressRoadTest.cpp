@@ -19,9 +19,11 @@ namespace {
 
 /// The main scene on an in-memory store, run up to its first screen.
 std::unique_ptr<Simulator> MainScene() {
+    SimulatorOptions options;
+    options.scene_path = std::string(LOOPLINE_SOURCE_DIR) + "/scenes/main.json";
     std::string error;
-    auto sim = Simulator::Create({}, error);
-    EXPECT_NE(sim, nullptr) << error;
+    auto sim = Simulator::Create(options, error);
+    if (sim == nullptr) ADD_FAILURE() << error;
     return sim;
 }
 
@@ -32,7 +34,8 @@ glm::vec2 MiddleOf(World& world, const std::string& name) {
     const Widget* widget = object != nullptr ? object->GetComponent<Widget>() : nullptr;
     EXPECT_NE(widget, nullptr) << name;
     if (widget == nullptr) return {};
-    return {widget->rect.x + widget->rect.width * 0.5f, widget->rect.y + widget->rect.height * 0.5f};
+    return {widget->rect.x + widget->rect.width * 0.5f,
+            widget->rect.y + widget->rect.height * 0.5f};
 }
 
 /// A 540 x 960 window's canvas, and a landscape one with bars left and right.
@@ -41,6 +44,7 @@ constexpr CanvasPlacement kLandscape{{660.0f, 0.0f}, 0.5f};
 
 TEST(PressRoad, APressLandsOnTheButtonTheBlockingScreenTheCardOrTheWorld) {
     auto sim = MainScene();
+    ASSERT_NE(sim, nullptr);
     World& world = sim->world();
     // The consent screen: its button, and the screen's own picture around it.
     const PressLanding accept = WherePressLands(world, MiddleOf(world, "AgreementOn"));
@@ -77,11 +81,12 @@ TEST(PressRoad, AMouseOrFingerClicksAButtonAsTheScriptsClickDoesAndOnlyTheFirstP
         PointerId first;
         CanvasPlacement canvas;
     };
-    for (const Case& c : {Case{"mouse, phone", kMousePointer, kPhone},
-                          Case{"finger, phone", 7, kPhone},
-                          Case{"finger, landscape", 3, kLandscape}}) {
+    for (const Case& c :
+         {Case{"mouse, phone", kMousePointer, kPhone}, Case{"finger, phone", 7, kPhone},
+          Case{"finger, landscape", 3, kLandscape}}) {
         SCOPED_TRACE(c.name);
         auto sim = MainScene();
+        ASSERT_NE(sim, nullptr);
         World& world = sim->world();
         PressRoad road;
         const glm::vec2 accept = c.canvas.ToWindow(MiddleOf(world, "AgreementOn"));
@@ -106,6 +111,7 @@ TEST(PressRoad, AMouseOrFingerClicksAButtonAsTheScriptsClickDoesAndOnlyTheFirstP
 
 TEST(PressRoad, APressThatSlidesOffAButtonBeforeItLiftsClicksNothing) {
     auto sim = MainScene();
+    ASSERT_NE(sim, nullptr);
     World& world = sim->world();
     PressRoad road;
     road.Down(world, kPhone, kMousePointer, kPhone.ToWindow(MiddleOf(world, "AgreementOn")));

@@ -31,6 +31,7 @@ class GlCameraCapture final : public CameraCapture, public OffscreenCamera {
     bool BindTarget() override;
     /// Resolves the multisampled picture drawn since BindTarget into the one ReadTarget reads.
     void Resolve() override;
+    DrawTarget target() const override { return {framebuffer_, {0, 0, width_, height_}}; }
     float aspect() const override {
         return height_ > 0 ? static_cast<float>(width_) / static_cast<float>(height_) : 1.0f;
     }

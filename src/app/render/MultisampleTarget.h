@@ -24,6 +24,8 @@ class MultisampleTarget {
     /// with the viewport on all of it; false when the GL cannot make it, and the caller draws
     /// straight to the window.
     bool Bind(glm::ivec2 size);
+    /// The multisampled framebuffer that Bind bound; 0 before.
+    GLuint framebuffer() const { return framebuffer_; }
     /// Resolves the picture onto the window's framebuffer with its lower left corner at
     /// `origin`, and leaves the window's framebuffer bound.
     void ResolveToWindow(glm::ivec2 origin) const;

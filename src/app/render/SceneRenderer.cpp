@@ -407,20 +407,16 @@ bool SceneRenderer::BuildBatch(Batch& batch, const MeshData& mesh) {
     return glGetError() == GL_NO_ERROR;
 }
 
-void SceneRenderer::WarmUp() {
+void SceneRenderer::WarmUp(const DrawTarget& target) {
     // A zero-sized instance: the full pipeline is set up, no pixel is touched.
     visible_.assign(1, Instance{glm::mat4(0.0f), glm::vec4(0.0f), 0.0f});
-    GLint framebuffer = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
-    GLint viewport[4] = {};
-    glGetIntegerv(GL_VIEWPORT, viewport);
     glEnable(GL_DEPTH_TEST);
     shadow_map_.BeginPass();
     glUseProgram(shadow_program_.id());
     for (Batch& batch : batches_)
         UploadAndDraw(batch, visible_);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glViewport(target.viewport.x, target.viewport.y, target.viewport.z, target.viewport.w);
     glUseProgram(scene_program_.id());
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadow_map_.texture());
@@ -782,19 +778,16 @@ void SceneRenderer::AddParticles(const SceneObject& object, float elapsed, float
     }
 }
 
-void SceneRenderer::Draw(const Camera& camera, float aspect, std::vector<OverlayItem>* overlay) {
+void SceneRenderer::Draw(const Camera& camera, float aspect, const DrawTarget& target,
+                         std::vector<OverlayItem>* overlay) {
     const glm::mat4 view = camera.ViewMatrix();
     const glm::mat4 view_projection = camera.ProjectionMatrix(aspect) * view;
     const glm::vec3 camera_position = glm::vec3(glm::inverse(view)[3]);
-    GLint framebuffer = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
-    GLint viewport[4] = {};
-    glGetIntegerv(GL_VIEWPORT, viewport);
 
     shadow_map_.Fit(view_projection, camera_position, kToSun, kShadowReach, kCasterHeight);
     DrawShadowPass(shadow_map_.light_matrix());
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glViewport(target.viewport.x, target.viewport.y, target.viewport.z, target.viewport.w);
     DrawScenePass(camera, view_projection);
     DrawSky(camera, view_projection);
 

@@ -18,6 +18,13 @@
 
 namespace loopline {
 
+/// Where a frame's passes end up: a framebuffer and the viewport on it. The caller knows what it
+/// bound; the renderer never asks the GL, which in a browser waits for the GPU.
+struct DrawTarget {
+    GLuint framebuffer = 0;
+    glm::ivec4 viewport{0};  ///< x, y, width, height in the framebuffer's pixels
+};
+
 class Camera;
 class SceneObject;
 class TrackPath;
@@ -52,12 +59,13 @@ class SceneRenderer {
     /// be read gets one line on stderr, and its objects keep their stand-in shapes.
     void AddModelFiles(const std::map<std::string, std::string>& files);
     /// Draws every mesh once with nothing to show, so the driver compiles its shaders now.
-    void WarmUp();
+    void WarmUp(const DrawTarget& target);
     /// Collects what the scene shows now; call once per frame before drawing.
     void Gather(const World& world);
-    /// Draws the gathered frame as `camera` sees it into the bound framebuffer's viewport;
-    /// with `overlay`, also lists where labels and sprites land on that view.
-    void Draw(const Camera& camera, float aspect, std::vector<OverlayItem>* overlay);
+    /// Draws the gathered frame as `camera` sees it into `target`; with `overlay`, also lists
+    /// where labels and sprites land on that view.
+    void Draw(const Camera& camera, float aspect, const DrawTarget& target,
+              std::vector<OverlayItem>* overlay);
     /// Instances in the last gathered frame, over all meshes (for the frame report).
     std::size_t instance_count() const;
 

@@ -60,7 +60,25 @@ bool ShaderProgram::Build(const std::string& what, const char* vertex_body,
         std::cerr << "loopline: the " << what << " shader program does not link: " << log << "\n";
         return false;
     }
+    GLint count = 0;
+    glGetProgramiv(program_, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        char name[128] = {};
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program_, static_cast<GLuint>(i), sizeof name, &length, &size, &type,
+                           name);
+        uniforms_.emplace_back(std::string(name, static_cast<std::size_t>(length)),
+                               glGetUniformLocation(program_, name));
+    }
     return true;
+}
+
+GLint ShaderProgram::Uniform(std::string_view name) const {
+    for (const auto& [known, location] : uniforms_)
+        if (known == name) return location;
+    return -1;
 }
 
 }  // namespace loopline

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/render/Gl.h"
 
@@ -22,10 +25,13 @@ class ShaderProgram {
     /// Compiles and links; false with the driver's message on stderr, naming `what`.
     bool Build(const std::string& what, const char* vertex_body, const char* fragment_body);
     GLuint id() const { return program_; }
-    GLint Uniform(const char* name) const { return glGetUniformLocation(program_, name); }
+    /// A uniform's location, from the table made at the link: a frame asks the GL nothing.
+    /// -1 for a name the program does not use.
+    GLint Uniform(std::string_view name) const;
 
   private:
     GLuint program_ = 0;
+    std::vector<std::pair<std::string, GLint>> uniforms_;  ///< every active uniform, by name
 };
 
 }  // namespace loopline

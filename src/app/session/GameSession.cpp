@@ -4,7 +4,6 @@
 #include <cfloat>
 #include <iostream>
 
-#include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
 #include "app/SceneRoles.h"
@@ -18,13 +17,6 @@
 namespace loopline {
 
 namespace {
-
-/// The screens' shaders in the GL the renderer runs on.
-#if defined(__EMSCRIPTEN__)
-constexpr const char* kScreensGlsl = "#version 300 es";
-#else
-constexpr const char* kScreensGlsl = "#version 330 core";
-#endif
 
 /// Where the reference canvas sits in a surface of this size: as large as fits, centred.
 CanvasPlacement PlaceCanvas(glm::vec2 points) {
@@ -42,10 +34,8 @@ GameSession::~GameSession() {
     // The GL objects go while the host's context still stands, the ImGui context last.
     renderer_.reset();
     view_target_.reset();
-    if (screens_started_) {
-        ImGui_ImplOpenGL3_Shutdown();
-        ImGui::DestroyContext();
-    }
+    screens_renderer_.reset();
+    if (screens_started_) ImGui::DestroyContext();
 }
 
 bool GameSession::BuildWorld(WorldSetup setup, std::string& error) {
@@ -77,11 +67,15 @@ void GameSession::StartScreens(std::unique_ptr<ImFontAtlas> atlas) {
     io.IniFilename = nullptr;  // layout comes from the scene, nothing to remember
     io.BackendPlatformName = "loopline_session";
     ImGui::StyleColorsDark();
+    io.BackendRendererName = "loopline_screens";
+    if (ScreensRenderer::kHasVertexOffset)
+        io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     ImFont* font = atlas_->Fonts.empty() ? nullptr : atlas_->Fonts[0];
     io.FontDefault = font;
-    ImGui_ImplOpenGL3_Init(kScreensGlsl);
-    ImGui_ImplOpenGL3_CreateDeviceObjects();
     screens_started_ = true;
+    auto screens = std::make_unique<ScreensRenderer>();
+    // Without it the game still plays; the reason is on stderr already.
+    if (screens->Init(*atlas_)) screens_renderer_ = std::move(screens);
     painter_ = std::make_unique<UiPainter>(font);
 }
 
@@ -164,7 +158,7 @@ bool GameSession::EnsureRenderer() {
     }
     renderer->AddModelFiles(scene_->data.models);
     // One draw of nothing compiles the pipeline now rather than in the first frame that shows it.
-    renderer->WarmUp();
+    renderer->WarmUp({0, {0, 0, static_cast<GLint>(pixels_.x), static_cast<GLint>(pixels_.y)}});
     renderer_ = std::move(renderer);
     view_target_ = std::make_unique<MultisampleTarget>(view_format_);
     return true;
@@ -207,8 +201,12 @@ void GameSession::DrawLoadingCard() {
 void GameSession::DrawView(const ViewRect& view) {
     // Drawn 4x multisampled off screen and resolved where the letterbox puts it; straight into
     // the host's framebuffer where the GL gives no multisampled target.
-    const bool multisampled = view_target_->Bind(glm::ivec2(view.size));
-    renderer_->Draw(*camera_, camera_->screen_size.x / camera_->screen_size.y, &overlay_);
+    const glm::ivec2 size(view.size);
+    const bool multisampled = view_target_->Bind(size);
+    const DrawTarget target = multisampled
+                                  ? DrawTarget{view_target_->framebuffer(), {0, 0, size.x, size.y}}
+                                  : DrawTarget{0, {glm::ivec2(view.origin), size}};
+    renderer_->Draw(*camera_, camera_->screen_size.x / camera_->screen_size.y, target, &overlay_);
     if (multisampled) view_target_->ResolveToWindow(glm::ivec2(view.origin));
 }
 
@@ -220,7 +218,7 @@ void GameSession::DrawOffscreenCamera(bool gathered) {
     if (!gathered) renderer_->Gather(*world_);
     glClearColor(kSkyColor.r, kSkyColor.g, kSkyColor.b, kSkyColor.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    renderer_->Draw(*target, offscreen_->aspect(), nullptr);
+    renderer_->Draw(*target, offscreen_->aspect(), offscreen_->target(), nullptr);
     offscreen_->Resolve();
 }
 
@@ -233,13 +231,12 @@ void GameSession::BeginScreens(float seconds) {
     io.DeltaTime = std::max(seconds, 1e-4f);
     // ImGui only paints: the pointer never reaches it, so it takes no press of its own.
     io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
-    ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
 }
 
 void GameSession::EndScreens() {
     ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (screens_renderer_) screens_renderer_->Draw(*ImGui::GetDrawData(), pixels_);
 }
 
 void GameSession::PaintUnsavedNotice() {

@@ -20,6 +20,7 @@
 #include "app/render/OverlayItem.h"
 #include "app/render/SceneRenderer.h"
 #include "app/session/PressRoad.h"
+#include "app/session/ScreensRenderer.h"
 #include "app/session/SessionScript.h"
 #include "app/ui/UiPainter.h"
 
@@ -45,6 +46,8 @@ class OffscreenCamera {
     virtual bool BindTarget() = 0;
     /// Makes what was drawn since BindTarget readable.
     virtual void Resolve() = 0;
+    /// What BindTarget bound, and its width over its height.
+    virtual DrawTarget target() const = 0;
     virtual float aspect() const = 0;
 };
 
@@ -139,6 +142,7 @@ class GameSession {
     std::unique_ptr<LoadedScene> scene_;
     std::unique_ptr<ImFontAtlas> atlas_;  ///< outlives the ImGui context that draws with it
     bool screens_started_ = false;
+    std::unique_ptr<ScreensRenderer> screens_renderer_;  ///< null when the GL refused it
     std::unique_ptr<UiPainter> painter_;
     std::unique_ptr<SceneRenderer> renderer_;
     bool renderer_failed_ = false;
