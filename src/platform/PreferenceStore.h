@@ -19,6 +19,11 @@ struct PrefValue {
     static PrefValue Int(int v) { return PrefValue{Kind::kInt, v, 0.0f}; }
     static PrefValue Float(float v) { return PrefValue{Kind::kFloat, 0, v}; }
     bool operator==(const PrefValue&) const = default;
+
+    /// The kind's name in every stored format: "int" or "float".
+    static std::string_view KindName(Kind kind);
+    /// The kind of that name; nothing for any other text.
+    static std::optional<Kind> KindNamed(std::string_view name);
 };
 
 /// The durable key-value store of the player's progress.
@@ -51,10 +56,10 @@ class PreferenceStore {
         PreferenceStore& store_;
     };
 
-    /// The int under `key`; `fallback` when absent, or (with one line on stderr) when the key
+    /// The int under `key`; `fallback` when absent, or (with one logged line) when the key
     /// holds a float.
     int GetInt(std::string_view key, int fallback = 0) const;
-    /// The float under `key`; `fallback` when absent, or (with one line on stderr) when the key
+    /// The float under `key`; `fallback` when absent, or (with one logged line) when the key
     /// holds an int.
     float GetFloat(std::string_view key, float fallback = 0.0f) const;
 
@@ -63,21 +68,61 @@ class PreferenceStore {
     virtual void EndGroup() {}
 };
 
-/// A store that lives as long as the object: for tests and for runs that save nothing.
-class MemoryPreferenceStore final : public PreferenceStore {
+/// A store that keeps every value in memory, so that reads never reach the backend, and hands
+/// the backend its changes in batches: each Set alone, or every Set of a group together when the
+/// outermost group closes. A batch that does not land stays pending, and goes again, with the
+/// changes made since, in the next batch or the next Flush.
+class BatchedPreferenceStore : public PreferenceStore {
   public:
-    bool HasKey(std::string_view key) const override;
-    std::optional<PrefValue> Find(std::string_view key) const override;
-    void SetInt(std::string_view key, int value) override;
-    void SetFloat(std::string_view key, float value) override;
+    /// The latest value of each key changed, in key order.
+    using Batch = std::map<std::string, PrefValue, std::less<>>;
+
+    bool HasKey(std::string_view key) const final;
+    std::optional<PrefValue> Find(std::string_view key) const final;
+    void SetInt(std::string_view key, int value) final;
+    void SetFloat(std::string_view key, float value) final;
+    std::vector<std::pair<std::string, PrefValue>> Entries() const final;
+
+  protected:
+    void BeginGroup() final { ++group_depth_; }
+    void EndGroup() final;
+
+    /// Takes a value read from the backend: it is there already, so it is not written again.
+    void Restore(std::string key, const PrefValue& value);
+    /// Hands everything pending to the backend as one batch, open group or not; true when
+    /// nothing is left pending.
+    bool Flush();
+    /// The changes that have not landed yet.
+    const Batch& pending() const { return pending_; }
+    /// Every key with its value, this run's changes included.
+    const Batch& values() const { return values_; }
+
+  private:
+    /// False (with its one line said) when the backend cannot keep `value`; the key then keeps
+    /// its old value.
+    virtual bool CanHold(std::string_view /*key*/, const PrefValue& /*value*/) { return true; }
+    /// Makes the whole batch durable at once, or none of it; false when it did not land.
+    virtual bool WriteBatch(const Batch& batch) = 0;
+
+    void Set(std::string_view key, const PrefValue& value);
+
+    int group_depth_ = 0;
+    Batch values_;
+    Batch pending_;
+};
+
+/// A store that lives as long as the object: for tests and for runs that save nothing.
+class MemoryPreferenceStore final : public BatchedPreferenceStore {
+  public:
     void Save() override { ++save_count_; }
-    std::vector<std::pair<std::string, PrefValue>> Entries() const override;
 
     int save_count() const { return save_count_; }
+    /// Changes handed over: one per Set, or, for a group, one per key it set.
     int write_count() const { return write_count_; }
 
   private:
-    std::map<std::string, PrefValue, std::less<>> values_;
+    bool WriteBatch(const Batch& batch) override;
+
     int save_count_ = 0;
     int write_count_ = 0;
 };

@@ -9,9 +9,12 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <limits>
+#include <optional>
+#include <string_view>
 #include <system_error>
+
+#include "platform/Log.h"
 
 namespace loopline {
 namespace {
@@ -53,7 +56,7 @@ enum class FileState {
 struct OpenedFile {
     Database db;
     FileState state = FileState::kReady;
-    std::string reason;  ///< why the file is not ready, for the one stderr line
+    std::string reason;  ///< why the file is not ready, for the one logged line
 };
 
 // Runs `sql` to the end, handing each row to `on_row`; SQLITE_OK when it finished.
@@ -269,17 +272,17 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::st
         std::string moved_to;
         std::string error;
         if (!MoveAside(path, &moved_to, &error)) {
-            std::cerr << "loopline: preference store " << path << " cannot be read ("
-                      << opened.reason << ") and could not be moved aside (" << error
-                      << "); progress will not be saved this run\n";
+            LogMessage("preference store ", path, " cannot be read (", opened.reason,
+                       ") and could not be moved aside (", error,
+                       "); progress will not be saved this run");
             auto store =
                 std::unique_ptr<SqlitePreferenceStore>(new SqlitePreferenceStore(path, nullptr));
             store->in_memory_ = true;
             store->unwritable_ = opened.reason;
             return store;
         }
-        std::cerr << "loopline: preference store " << path << " cannot be read (" << opened.reason
-                  << "); moved it to " << moved_to << " and started an empty store\n";
+        LogMessage("preference store ", path, " cannot be read (", opened.reason, "); moved it to ",
+                   moved_to, " and started an empty store");
         opened = OpenFile(path);
     }
     if (opened.state == FileState::kReady) {
@@ -293,14 +296,13 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::st
     store->unwritable_ = opened.reason;
     // The player's progress is still shown and played; only this run's changes are lost.
     if (const Database reader = OpenForReading(path)) {
-        std::cerr << "loopline: preference store " << path << " cannot be written ("
-                  << opened.reason << "); its progress is loaded, but nothing will be saved"
-                  << " this run\n";
+        LogMessage("preference store ", path, " cannot be written (", opened.reason,
+                   "); its progress is loaded, but nothing will be saved this run");
         store->LoadRows(reader.get());
         return store;
     }
-    std::cerr << "loopline: preference store " << path << " cannot be used (" << opened.reason
-              << "); progress will not be saved this run\n";
+    LogMessage("preference store ", path, " cannot be used (", opened.reason,
+               "); progress will not be saved this run");
     store->in_memory_ = true;
     return store;
 }
@@ -318,8 +320,8 @@ SqlitePreferenceStore::SqlitePreferenceStore(std::string path, sqlite3* db)
 SqlitePreferenceStore::~SqlitePreferenceStore() {
     // One last try for what is still pending.
     if (!Flush() && db_ != nullptr)
-        std::cerr << "loopline: " << pending_.size() << " preference changes never reached "
-                  << path_ << " (" << failure_ << ")\n";
+        LogMessage(pending().size(), " preference changes never reached ", path_, " (", failure_,
+                   ")");
     sqlite3_finalize(upsert_);
     // Closing the last connection checkpoints the journal into the file and removes it.
     sqlite3_close_v2(db_);
@@ -327,8 +329,7 @@ SqlitePreferenceStore::~SqlitePreferenceStore() {
 
 void SqlitePreferenceStore::LoadRows(sqlite3* db) {
     const auto ignore = [this](const std::string& key, const std::string& why) {
-        std::cerr << "loopline: ignoring preference \"" << key << "\" in " << path_ << ": " << why
-                  << "\n";
+        LogMessage("ignoring preference \"", key, "\" in ", path_, ": ", why);
     };
     const int rc = Run(db, "SELECT key, kind, value FROM prefs", [&](sqlite3_stmt* row) {
         // Read the stored type before any text conversion of the row.
@@ -336,15 +337,16 @@ void SqlitePreferenceStore::LoadRows(sqlite3* db) {
         if (sqlite3_column_type(row, 0) == SQLITE_NULL) return ignore("", "the key is NULL");
         const std::string key = ColumnText(row, 0);
         const std::string kind = ColumnText(row, 1);
-        if (kind == "int") {
+        const std::optional<PrefValue::Kind> known = PrefValue::KindNamed(kind);
+        if (known == PrefValue::Kind::kInt) {
             const sqlite3_int64 value = sqlite3_column_int64(row, 2);
             if (type != SQLITE_INTEGER || value < std::numeric_limits<int>::min() ||
                 value > std::numeric_limits<int>::max()) {
                 return ignore(key, "kind 'int' but the value " + ColumnText(row, 2) +
                                        " is not a 32-bit integer");
             }
-            values_.insert_or_assign(key, PrefValue::Int(static_cast<int>(value)));
-        } else if (kind == "float") {
+            Restore(key, PrefValue::Int(static_cast<int>(value)));
+        } else if (known == PrefValue::Kind::kFloat) {
             const double value = sqlite3_column_double(row, 2);
             if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) {
                 return ignore(
@@ -357,83 +359,50 @@ void SqlitePreferenceStore::LoadRows(sqlite3* db) {
             if (std::abs(value) > std::numeric_limits<float>::max()) {
                 return ignore(key, "the value " + ColumnText(row, 2) + " does not fit a float");
             }
-            values_.insert_or_assign(key, PrefValue::Float(static_cast<float>(value)));
+            Restore(key, PrefValue::Float(static_cast<float>(value)));
         } else {
             ignore(key, "unknown kind '" + kind + "'");
         }
     });
     if (rc != SQLITE_OK) {
-        std::cerr << "loopline: could not read every preference from " << path_ << " ("
-                  << sqlite3_errmsg(db) << ")\n";
+        LogMessage("could not read every preference from ", path_, " (", sqlite3_errmsg(db), ")");
     }
 }
 
-bool SqlitePreferenceStore::HasKey(std::string_view key) const {
-    return values_.contains(key);
+bool SqlitePreferenceStore::CanHold(std::string_view key, const PrefValue& value) {
+    if (value.kind == PrefValue::Kind::kInt || std::isfinite(value.float_value)) return true;
+    // The old value is kept instead.
+    LogMessage("preference \"", key, "\" not set: ", value.float_value, " cannot be stored");
+    return false;
 }
 
-std::optional<PrefValue> SqlitePreferenceStore::Find(std::string_view key) const {
-    const auto it = values_.find(key);
-    if (it == values_.end()) return std::nullopt;
-    return it->second;
-}
-
-void SqlitePreferenceStore::SetInt(std::string_view key, int value) {
-    Write(key, PrefValue::Int(value));
-}
-
-void SqlitePreferenceStore::SetFloat(std::string_view key, float value) {
-    Write(key, PrefValue::Float(value));
-}
-
-void SqlitePreferenceStore::Write(std::string_view key, const PrefValue& value) {
-    if (value.kind == PrefValue::Kind::kFloat && !std::isfinite(value.float_value)) {
-        // SQLite turns NaN into NULL, which the table refuses, and an infinity would not be
-        // read back; keep the old value instead.
-        std::cerr << "loopline: preference \"" << key << "\" not set: " << value.float_value
-                  << " cannot be stored\n";
-        return;
-    }
-    // The game sees its own write this run even if the disk refuses it.
-    values_.insert_or_assign(std::string(key), value);
-    pending_.insert_or_assign(std::string(key), value);
-    if (group_depth_ == 0) Flush();
-}
-
-void SqlitePreferenceStore::EndGroup() {
-    if (group_depth_ > 0 && --group_depth_ == 0) Flush();
-}
-
-bool SqlitePreferenceStore::Flush() {
-    if (pending_.empty()) return true;
+bool SqlitePreferenceStore::WriteBatch(const Batch& batch) {
     if (db_ == nullptr || upsert_ == nullptr) return false;
-    if (!WritePending()) {
+    if (!WriteRows(batch)) {
         const std::string error = sqlite3_errmsg(db_);
         if (!sqlite3_get_autocommit(db_)) Run(db_, "ROLLBACK");
-        ReportFailure("could not write " + std::to_string(pending_.size()) +
+        ReportFailure("could not write " + std::to_string(batch.size()) +
                           " preference changes to " + path_ + " (" + error +
                           "); they are kept and written again with the next write or save",
                       error);
         return false;
     }
-    pending_.clear();
     ReportRecovery();
     return true;
 }
 
-bool SqlitePreferenceStore::WritePending() {
+bool SqlitePreferenceStore::WriteRows(const Batch& batch) {
     // IMMEDIATE takes the write lock at once, so a busy file fails here, before any row.
     if (Run(db_, "BEGIN IMMEDIATE") != SQLITE_OK) return false;
-    for (const auto& [key, value] : pending_) {
+    for (const auto& [key, value] : batch) {
         // A null pointer would bind SQL NULL instead of the empty key.
         sqlite3_bind_text(upsert_, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_STATIC);
-        if (value.kind == PrefValue::Kind::kInt) {
-            sqlite3_bind_text(upsert_, 2, "int", -1, SQLITE_STATIC);
+        const std::string_view kind = PrefValue::KindName(value.kind);
+        sqlite3_bind_text(upsert_, 2, kind.data(), static_cast<int>(kind.size()), SQLITE_STATIC);
+        if (value.kind == PrefValue::Kind::kInt)
             sqlite3_bind_int(upsert_, 3, value.int_value);
-        } else {
-            sqlite3_bind_text(upsert_, 2, "float", -1, SQLITE_STATIC);
+        else
             sqlite3_bind_double(upsert_, 3, value.float_value);
-        }
         const int rc = sqlite3_step(upsert_);
         sqlite3_reset(upsert_);
         sqlite3_clear_bindings(upsert_);
@@ -445,13 +414,13 @@ bool SqlitePreferenceStore::WritePending() {
 void SqlitePreferenceStore::ReportFailure(const std::string& message, const std::string& error) {
     // One line when the trouble starts and one when it ends: a full disk would otherwise
     // report every step.
-    if (failure_.empty()) std::cerr << "loopline: " << message << "\n";
+    if (failure_.empty()) LogMessage(message);
     failure_ = error;
 }
 
 void SqlitePreferenceStore::ReportRecovery() {
     if (failure_.empty() || save_incomplete_) return;
-    std::cerr << "loopline: the preference changes kept back are now in " << path_ << "\n";
+    LogMessage("the preference changes kept back are now in ", path_);
     failure_.clear();
 }
 
@@ -482,15 +451,11 @@ void SqlitePreferenceStore::Save() {
 std::string SqlitePreferenceStore::UnsavedReason() const {
     if (in_memory_) return "no file could be used at " + path_ + " (" + unwritable_ + ")";
     if (!unwritable_.empty()) return path_ + " cannot be written (" + unwritable_ + ")";
-    if (!pending_.empty())
-        return std::to_string(pending_.size()) + " preference changes have not reached " + path_ +
+    if (!pending().empty())
+        return std::to_string(pending().size()) + " preference changes have not reached " + path_ +
                " (" + failure_ + ")";
     if (save_incomplete_) return "the last save of " + path_ + " did not finish (" + failure_ + ")";
     return {};
-}
-
-std::vector<std::pair<std::string, PrefValue>> SqlitePreferenceStore::Entries() const {
-    return {values_.begin(), values_.end()};
 }
 
 }  // namespace loopline

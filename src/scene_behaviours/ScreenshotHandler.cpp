@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iostream>
 
 #include "platform/Camera.h"
 #include "platform/CameraCapture.h"
+#include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 
@@ -71,7 +71,7 @@ void ScreenshotHandler::OnPostRender() {
     if (!png.empty() && WriteFileReplacing(path, png)) {
         world().device().DebugLog(std::string("Saved ") + kFileName);
     } else {
-        std::cerr << "loopline: could not write the screenshot " << path << "\n";
+        LogMessage("could not write the screenshot ", path);
     }
     // Whatever happened to the file, the camera draws to the screen again.
     capture->ReleaseTarget(*myCamera);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +80,85 @@ TEST(PreferenceStoreTest, ReadingTheOtherTypeGivesTheFallbackAndOneLine) {
     }
     // Reading the wrong type leaves the stored value alone.
     EXPECT_EQ(store.Find("Level"), PrefValue::Int(3));
+}
+
+/// A backend that keeps every batch it was handed, refuses them while `refusing`, and cannot
+/// hold negative ints.
+class RecordingStore final : public BatchedPreferenceStore {
+  public:
+    void Save() override { Flush(); }
+
+    std::vector<Batch> landed;
+    int refused = 0;
+    bool refusing = false;
+
+  private:
+    bool CanHold(std::string_view, const PrefValue& value) override {
+        return value.kind != PrefValue::Kind::kInt || value.int_value >= 0;
+    }
+    bool WriteBatch(const Batch& batch) override {
+        if (refusing) {
+            ++refused;
+            return false;
+        }
+        landed.push_back(batch);
+        return true;
+    }
+};
+
+using Batch = BatchedPreferenceStore::Batch;
+
+TEST(PreferenceStoreTest, EachSetIsABatchOfItsOwnAndAGroupOneBatchWhenTheOutermostCloses) {
+    RecordingStore store;
+    store.SetInt("Money", 100);
+    store.SetFloat("Volume", 0.5f);
+    {
+        const PreferenceStore::Group purchase(store);
+        store.SetInt("Money", 60);
+        {
+            const PreferenceStore::Group inner(store);
+            store.SetInt("SpeedLevel", 2);
+        }
+        store.SetInt("Money", 40);
+        // The game reads its own writes before they land.
+        EXPECT_EQ(store.Find("Money"), PrefValue::Int(40));
+        EXPECT_EQ(store.landed.size(), 2u);
+    }
+    const std::vector<Batch> expected = {
+        {{"Money", PrefValue::Int(100)}},
+        {{"Volume", PrefValue::Float(0.5f)}},
+        {{"Money", PrefValue::Int(40)}, {"SpeedLevel", PrefValue::Int(2)}},
+    };
+    EXPECT_EQ(store.landed, expected);
+}
+
+TEST(PreferenceStoreTest, ARefusedBatchStaysPendingAndGoesWithTheNextOne) {
+    RecordingStore store;
+    store.refusing = true;
+    store.SetInt("Money", 10);
+    store.SetInt("Money", 20);
+    store.SetInt("Level", 3);
+    EXPECT_EQ(store.refused, 3);
+    EXPECT_TRUE(store.landed.empty());
+    EXPECT_EQ(store.GetInt("Money"), 20);
+
+    store.refusing = false;
+    store.SetInt("Obuch", 1);
+    const std::vector<Batch> expected = {
+        {{"Level", PrefValue::Int(3)}, {"Money", PrefValue::Int(20)}, {"Obuch", PrefValue::Int(1)}},
+    };
+    EXPECT_EQ(store.landed, expected);
+    // Nothing is left to go with a save.
+    store.Save();
+    EXPECT_EQ(store.landed.size(), 1u);
+}
+
+TEST(PreferenceStoreTest, AValueTheBackendCannotHoldLeavesTheOldOneAndWritesNothing) {
+    RecordingStore store;
+    store.SetInt("Money", 5);
+    store.SetInt("Money", -1);
+    EXPECT_EQ(store.Find("Money"), PrefValue::Int(5));
+    EXPECT_EQ(store.landed.size(), 1u);
 }
 
 TEST(PreferenceStoreTest, WorldWithoutAStoreGetsAnEmptyMemoryStore) {

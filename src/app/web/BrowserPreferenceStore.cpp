@@ -1,9 +1,13 @@
 #include "app/web/BrowserPreferenceStore.h"
 
-#include <iostream>
 #include <limits>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/Log.h"
 
 namespace loopline {
 
@@ -19,7 +23,9 @@ std::optional<PrefValue> ReadEntry(const json& entry, std::string& why) {
     }
     const json& kind = entry["kind"];
     const json& value = entry["value"];
-    if (kind == "int") {
+    const std::optional<PrefValue::Kind> known =
+        kind.is_string() ? PrefValue::KindNamed(kind.get_ref<const std::string&>()) : std::nullopt;
+    if (known == PrefValue::Kind::kInt) {
         if (!value.is_number_integer() ||
             value.get<long long>() < std::numeric_limits<int>::min() ||
             value.get<long long>() > std::numeric_limits<int>::max()) {
@@ -28,7 +34,7 @@ std::optional<PrefValue> ReadEntry(const json& entry, std::string& why) {
         }
         return PrefValue::Int(value.get<int>());
     }
-    if (kind == "float") {
+    if (known == PrefValue::Kind::kFloat) {
         if (!value.is_number()) {
             why = "kind 'float' but the value " + value.dump() + " is not a number";
             return std::nullopt;
@@ -54,78 +60,41 @@ void BrowserPreferenceStore::Load(const std::string& text) {
     if (!root.is_object()) {
         // Kept for a look by hand; the progress starts afresh rather than not at all.
         const std::string aside = std::string(kItem) + ".damaged";
-        std::cerr << "loopline: the stored progress is damaged; it is kept as " << aside
-                  << " and the game starts afresh\n";
+        LogMessage("the stored progress is damaged; it is kept as ", aside,
+                   " and the game starts afresh");
         storage_->Write(aside, text);
         return;
     }
     for (const auto& [key, entry] : root.items()) {
         std::string why;
         if (const std::optional<PrefValue> value = ReadEntry(entry, why))
-            values_.insert_or_assign(key, *value);
+            Restore(key, *value);
         else
-            std::cerr << "loopline: ignoring preference \"" << key << "\": " << why << "\n";
+            LogMessage("ignoring preference \"", key, "\": ", why);
     }
 }
 
-bool BrowserPreferenceStore::HasKey(std::string_view key) const {
-    return values_.contains(key);
-}
-
-std::optional<PrefValue> BrowserPreferenceStore::Find(std::string_view key) const {
-    const auto it = values_.find(key);
-    if (it == values_.end()) return std::nullopt;
-    return it->second;
-}
-
-void BrowserPreferenceStore::SetInt(std::string_view key, int value) {
-    Write(key, PrefValue::Int(value));
-}
-
-void BrowserPreferenceStore::SetFloat(std::string_view key, float value) {
-    Write(key, PrefValue::Float(value));
-}
-
-void BrowserPreferenceStore::Write(std::string_view key, const PrefValue& value) {
-    values_.insert_or_assign(std::string(key), value);
-    dirty_ = true;
-    if (group_depth_ == 0) Flush();
-}
-
-void BrowserPreferenceStore::EndGroup() {
-    if (group_depth_ > 0) --group_depth_;
-    if (group_depth_ == 0 && dirty_) Flush();
-}
-
-void BrowserPreferenceStore::Save() {
-    if (dirty_ || !failure_.empty()) Flush();
-}
-
-void BrowserPreferenceStore::Flush() {
+bool BrowserPreferenceStore::WriteBatch(const Batch& /*batch*/) {
     const std::string error = storage_->Write(kItem, Text());
     if (error.empty()) {
-        if (!failure_.empty()) std::cerr << "loopline: the progress is saved again\n";
+        if (!failure_.empty()) LogMessage("the progress is saved again");
         failure_.clear();
-        dirty_ = false;
-        return;
+        return true;
     }
     // Said once when the trouble starts, not at every write.
-    if (failure_.empty())
-        std::cerr << "loopline: the browser does not store the progress: " << error << "\n";
+    if (failure_.empty()) LogMessage("the browser does not store the progress: ", error);
     failure_ = "the browser does not store the progress: " + error;
-}
-
-std::vector<std::pair<std::string, PrefValue>> BrowserPreferenceStore::Entries() const {
-    return {values_.begin(), values_.end()};
+    return false;
 }
 
 std::string BrowserPreferenceStore::Text() const {
     json root = json::object();
-    for (const auto& [key, value] : values_) {
+    for (const auto& [key, value] : values()) {
+        const std::string kind(PrefValue::KindName(value.kind));
         if (value.kind == PrefValue::Kind::kInt)
-            root[key] = {{"kind", "int"}, {"value", value.int_value}};
+            root[key] = {{"kind", kind}, {"value", value.int_value}};
         else
-            root[key] = {{"kind", "float"}, {"value", value.float_value}};
+            root[key] = {{"kind", kind}, {"value", value.float_value}};
     }
     return root.dump();
 }
