@@ -16,6 +16,7 @@
 #include "train/PlayerController.h"
 #ifdef LOOPLINE_HAS_DESKTOP
 #include "app/desktop/DesktopApp.h"
+#include "platform/Log.h"
 #endif
 
 namespace {
@@ -110,7 +111,7 @@ int RunDrive(Simulator& sim, int seconds) {
     if (sim.Click("AgreementOn").empty()) sim.Wait(1.5);
     const auto point = sim.DrivePoint();
     if (!point) {
-        std::cerr << "loopline: --seconds: no point of the view drives the train\n";
+        LogMessage("--seconds: no point of the view drives the train");
         return 1;
     }
     sim.Press(*point);
@@ -129,12 +130,12 @@ int RunHeadless(const Options& options) {
     if (!options.script.empty()) {
         const InputFile file = ReadInputFile(options.script);
         if (!file.text) {
-            std::cerr << "loopline: " << file.error << "\n";
+            LogMessage(file.error);
             return 2;
         }
         ParsedScript script = ParseScript(*file.text);
         if (!script.error.empty()) {
-            std::cerr << "loopline: " << options.script << ": " << script.error << "\n";
+            LogMessage(options.script, ": ", script.error);
             return 2;
         }
         commands = std::move(script.commands);
@@ -145,7 +146,7 @@ int RunHeadless(const Options& options) {
     SimulatorFailure failure = SimulatorFailure::kNone;
     auto sim = Simulator::Create(sim_options, error, &failure);
     if (!sim) {
-        std::cerr << "loopline: " << error << "\n";
+        LogMessage(error);
         return failure == SimulatorFailure::kBadInput ? 2 : 1;
     }
     int status = 0;
@@ -160,19 +161,19 @@ int RunHeadless(const Options& options) {
         if (!error.empty()) error = options.script + ": " + error;
     }
     if (!error.empty()) {
-        std::cerr << "loopline: " << error << "\n";
+        LogMessage(error);
         status = 1;
     }
     // The run ends as a closed window does: with the pause notice, which saves the store.
     sim->world().Pause(true);
     if (const std::string unsaved = sim->world().store().UnsavedReason(); !unsaved.empty()) {
-        std::cerr << "loopline: progress not saved: " << unsaved << "\n";
+        LogMessage("progress not saved: ", unsaved);
         status = 1;
     }
     if (!options.dump.empty()) {
         if (std::string dump_error = WriteStateDump(sim->world(), sim->scene(), options.dump);
             !dump_error.empty()) {
-            std::cerr << "loopline: " << dump_error << "\n";
+            LogMessage(dump_error);
             status = 1;
         }
     }
@@ -202,7 +203,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     Options options;
     if (const std::string error = ParseOptions(args, options); !error.empty()) {
-        std::cerr << "loopline: " << error << "\n" << kUsage;
+        LogMessage(error);
+        std::cerr << kUsage;
         return 2;
     }
     return options.headless ? RunHeadless(options) : RunWindow(options);

@@ -17,6 +17,7 @@
 #include "platform/CharConv.h"
 #include "platform/DataFolderLock.h"
 #include "platform/InputText.h"
+#include "platform/Log.h"
 #include "platform/SqlitePreferenceStore.h"
 #include "platform/World.h"
 
@@ -130,15 +131,14 @@ void DesktopGame::Frame(double elapsed) {
     if (!session_.Advance(elapsed)) {
         running_ = false;
         if (!session_.script_failure().empty()) {
-            std::cerr << "loopline: " << options_.script_path << ": " << session_.script_failure()
-                      << "\n";
+            LogMessage(options_.script_path, ": ", session_.script_failure());
             exit_code_ = 1;
         }
     }
     sound_.Update(session_.Cue());
     session_.Draw();
     if (!capture_request_.empty() && !window_.SaveBackBuffer(capture_request_))
-        std::cerr << "loopline: could not write the window picture " << capture_request_ << "\n";
+        LogMessage("could not write the window picture ", capture_request_);
     capture_request_.clear();
     RecordFrame();
     window_.Present();
@@ -153,7 +153,7 @@ void DesktopGame::WriteFrameLog() const {
     for (const FrameCpu& cpu : frame_cpu_)
         out << cpu.thread * 1000.0 << " " << cpu.process * 1000.0 << " " << cpu.wall * 1000.0
             << "\n";
-    if (!out) std::cerr << "loopline: could not write the frame log " << frame_log_path_ << "\n";
+    if (!out) LogMessage("could not write the frame log ", frame_log_path_);
 }
 
 bool DesktopGame::Start() {
@@ -172,7 +172,7 @@ bool DesktopGame::Start() {
     std::string lock_error;
     folder_lock_ = DataFolderLock::Take(folder, lock_error);
     if (!folder_lock_) {
-        std::cerr << "loopline: " << lock_error << "\n";
+        LogMessage(lock_error);
         return false;
     }
     // SDL's video start comes before the loader thread: on X11 it reads the input method's
@@ -181,7 +181,7 @@ bool DesktopGame::Start() {
     // within the time the window and the GL context take. Sound and controllers start after the
     // first frame is on screen.
     bool window_ready = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-    if (!window_ready) std::cerr << "loopline: cannot start SDL: " << SDL_GetError() << "\n";
+    if (!window_ready) LogMessage("cannot start SDL: ", SDL_GetError());
     bool built = false;
     std::string build_error;
     std::unique_ptr<ImFontAtlas> atlas;
@@ -198,7 +198,7 @@ bool DesktopGame::Start() {
     if (window_ready) window_ready = window_.Open("Loopline", options_.window_size);
     loader.join();
     if (!built) {
-        std::cerr << "loopline: " << build_error << "\n";
+        LogMessage(build_error);
         // A refused scene is bad input, as a refused script is.
         exit_code_ = 2;
         return false;
@@ -218,7 +218,7 @@ bool DesktopGame::LoadScript() {
                          [this](const ScriptCommand& c) { return RunHostCommand(c); }, error))
         error = options_.script_path + ": " + error;
     if (file.text && error.empty()) return true;
-    std::cerr << "loopline: " << error << "\n";
+    LogMessage(error);
     exit_code_ = 2;
     return false;
 }
@@ -232,7 +232,7 @@ void DesktopGame::RecordFrame() {
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%05ld.png", slot);
     if (!window_.SaveBackBuffer(record_folder_ + name)) {
-        std::cerr << "loopline: could not write frames to " << record_folder_ << "\n";
+        LogMessage("could not write frames to ", record_folder_);
         record_folder_.clear();
         return;
     }
@@ -261,8 +261,7 @@ void DesktopGame::WireServices() {
     world.haptics().set_backend([this](Haptics::Signal signal) { rumble_.Play(signal); });
     world.device().set_url_opener([](const std::string& url) {
         // SDL hands the address to the desktop's browser directly, never through a shell.
-        if (SDL_OpenURL(url.c_str()) != 0)
-            std::cerr << "loopline: cannot open " << url << ": " << SDL_GetError() << "\n";
+        if (SDL_OpenURL(url.c_str()) != 0) LogMessage("cannot open ", url, ": ", SDL_GetError());
     });
     // Lines the scene logged while it was built come first, in order.
     for (const std::string& line : world.device().log())

@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <system_error>
 
 #include <GL/glew.h>
 
 #include "app/desktop/GlCameraCapture.h"
+#include "platform/Log.h"
 
 namespace loopline {
 
@@ -28,12 +28,12 @@ bool GameWindow::Open(const std::string& title, glm::ivec2 size) {
                                size.x, size.y,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) {
-        std::cerr << "loopline: cannot open the window: " << SDL_GetError() << "\n";
+        LogMessage("cannot open the window: ", SDL_GetError());
         return false;
     }
     context_ = SDL_GL_CreateContext(window_);
     if (context_ == nullptr) {
-        std::cerr << "loopline: no OpenGL 3.3 core context: " << SDL_GetError() << "\n";
+        LogMessage("no OpenGL 3.3 core context: ", SDL_GetError());
         return false;
     }
     SDL_GL_MakeCurrent(window_, context_);
@@ -43,7 +43,7 @@ bool GameWindow::Open(const std::string& title, glm::ivec2 size) {
     // GLEW 2.1 asks GLX for its extensions even on EGL or Wayland and reports "no GLX display";
     // the GL functions themselves are loaded all the same.
     if (glew != GLEW_OK && glew != GLEW_ERROR_NO_GLX_DISPLAY) {
-        std::cerr << "loopline: cannot load OpenGL: " << glewGetErrorString(glew) << "\n";
+        LogMessage("cannot load OpenGL: ", glewGetErrorString(glew));
         return false;
     }
     glGetError();  // glewInit leaves GL_INVALID_ENUM behind on core profiles

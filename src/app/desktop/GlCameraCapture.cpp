@@ -1,7 +1,7 @@
 #include "app/desktop/GlCameraCapture.h"
+#include "platform/Log.h"
 
 #include <cstring>
-#include <iostream>
 
 #include <stb_image_write.h>
 
@@ -38,7 +38,7 @@ void GlCameraCapture::SetTarget(Camera& camera, int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
-        std::cerr << "loopline: the off-screen target is not usable (status " << status << ")\n";
+        LogMessage("the off-screen target is not usable (status ", status, ")");
         DeleteTarget();
         return;
     }

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <iostream>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -17,6 +16,7 @@
 #include "passengers/VagonController.h"
 #include "platform/Animator.h"
 #include "platform/Camera.h"
+#include "platform/Log.h"
 #include "platform/ParticleEffect.h"
 #include "platform/SceneObject.h"
 #include "platform/TrackPath.h"
@@ -352,7 +352,7 @@ void SceneRenderer::AddModelFiles(const std::map<std::string, std::string>& file
     for (const auto& [name, path] : files) {
         const ModelFileResult file = ReadModelFile(path);
         if (!file.model) {
-            std::cerr << "loopline: " << file.error << '\n';
+            LogMessage(file.error);
             continue;
         }
         AddModel(name, SplitModel(*file.model));

@@ -1,6 +1,5 @@
 #include "app/render/ShaderProgram.h"
-
-#include <iostream>
+#include "platform/Log.h"
 
 namespace loopline {
 
@@ -16,7 +15,7 @@ GLuint CompileShader(const std::string& what, GLenum type, const char* body) {
     if (ok != GL_TRUE) {
         char log[1024] = {};
         glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        std::cerr << "loopline: the " << what << " shader does not compile: " << log << "\n";
+        LogMessage("the ", what, " shader does not compile: ", log);
         glDeleteShader(shader);
         return 0;
     }
@@ -57,7 +56,7 @@ bool ShaderProgram::Build(const std::string& what, const char* vertex_body,
     if (ok != GL_TRUE) {
         char log[1024] = {};
         glGetProgramInfoLog(program_, sizeof log, nullptr, log);
-        std::cerr << "loopline: the " << what << " shader program does not link: " << log << "\n";
+        LogMessage("the ", what, " shader program does not link: ", log);
         return false;
     }
     GLint count = 0;

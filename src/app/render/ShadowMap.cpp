@@ -1,8 +1,8 @@
 #include "app/render/ShadowMap.h"
+#include "platform/Log.h"
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -39,7 +39,7 @@ bool ShadowMap::Init(int size) {
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
-        std::cerr << "loopline: the shadow map is not usable (status " << status << ")\n";
+        LogMessage("the shadow map is not usable (status ", status, ")");
         return false;
     }
     return true;

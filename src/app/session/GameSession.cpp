@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <iostream>
 
 #include <imgui.h>
 
@@ -10,6 +9,7 @@
 #include "app/StateDump.h"
 #include "app/session/CanvasPoint.h"
 #include "platform/Camera.h"
+#include "platform/Log.h"
 #include "platform/World.h"
 #include "scene/GameUiBuilder.h"
 #include "scene/SceneLoader.h"
@@ -152,7 +152,7 @@ bool GameSession::EnsureRenderer() {
     if (renderer_failed_) return false;
     auto renderer = std::make_unique<SceneRenderer>();
     if (!renderer->Init()) {
-        std::cerr << "loopline: the 3D view cannot be drawn on this GL; the screens play on\n";
+        LogMessage("the 3D view cannot be drawn on this GL; the screens play on");
         renderer_failed_ = true;
         return false;
     }

@@ -1,8 +1,8 @@
 #include "app/ui/ScreenFont.h"
 
-#include <iostream>
-
 #include <imgui.h>
+
+#include "platform/Log.h"
 
 namespace loopline {
 
@@ -24,8 +24,8 @@ std::unique_ptr<ImFontAtlas> BuildScreenFontAtlas(const std::string& path) {
     ImFont* font = nullptr;
     if (!path.empty()) font = atlas->AddFontFromFileTTF(path.c_str(), kFontPixels, &config);
     if (font == nullptr) {
-        std::cerr << "loopline: no screen font" << (path.empty() ? "" : " at " + path)
-                  << "; using ImGui's own\n";
+        LogMessage("no screen font", path.empty() ? std::string() : " at " + path,
+                   "; using ImGui's own");
         ImFontConfig fallback;
         fallback.SizePixels = kFontPixels / 2.0f;
         atlas->AddFontDefault(&fallback);

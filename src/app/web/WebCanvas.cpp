@@ -1,8 +1,8 @@
 #include "app/web/WebCanvas.h"
+#include "platform/Log.h"
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 #include <emscripten/html5.h>
 
@@ -29,7 +29,7 @@ bool WebCanvas::Open() {
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
         emscripten_webgl_create_context(kSelector, &attributes);
     if (context <= 0) {
-        std::cerr << "loopline: this browser gives no WebGL2 context (error " << context << ")\n";
+        LogMessage("this browser gives no WebGL2 context (error ", context, ")");
         return false;
     }
     context_ = static_cast<int>(context);

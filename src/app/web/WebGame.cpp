@@ -12,6 +12,7 @@
 
 #include "app/ui/ScreenFont.h"
 #include "app/web/BrowserPreferenceStore.h"
+#include "platform/Log.h"
 #include "platform/World.h"
 
 // The JavaScript bodies are not C++.
@@ -178,7 +179,7 @@ bool WebGame::FinishStart() {
     setup.store = BrowserPreferenceStore::Open(OpenLocalStorage());
     std::string error;
     if (!session_.BuildWorld(std::move(setup), error)) {
-        std::cerr << "loopline: " << error << "\n";
+        LogMessage(error);
         return false;
     }
     WireServices();
