@@ -18,7 +18,7 @@ namespace loopline {
 
 namespace {
 
-constexpr UiRect kFullScreen{0.0f, 0.0f, 1080.0f, 1920.0f};
+constexpr UiRect kFullScreen{0.0f, 0.0f, kReferenceCanvas.x, kReferenceCanvas.y};
 constexpr float kCardX = 90.0f;
 constexpr float kCardWidth = 900.0f;
 constexpr float kCardHeight = 300.0f;
