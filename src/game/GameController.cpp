@@ -21,17 +21,8 @@ namespace loopline {
 
 namespace {
 
-constexpr int kTopLevel = 10;
-/// The guide makes sure the first capacity level can be paid.
-constexpr float kTutorialTopUpBelow = 100.0f;
-constexpr float kTutorialTopUp = 100.0f;
-
-// What one speed level adds, as the floats the purchases add.
-constexpr float kMaxSpeedStep = 0.0625f;
-constexpr float kMinSpeedStep = 0.009375f;
-constexpr float kUskorenieStep = 0.000625f;
-constexpr float kTormozStep = 0.003125f;
-constexpr float kAnimatorSpeedStep = 0.05f;
+/// A full ladder stands at its last level.
+constexpr int kTopLevel = kLadderLevels;
 
 enum Ladder { kSpeed = 0, kCapacity = 1, kWagons = 2 };
 
@@ -350,7 +341,8 @@ void GameController::MenuStep() {
     ObuchObject->child(2)->SetActive(false);
     ObuchObject->child(3)->SetActive(true);
     // In memory only: the next credit or debit writes the whole balance.
-    if (Money < kTutorialTopUpBelow) Money += kTutorialTopUp;
+    const float top_up = static_cast<float>(kTutorialTopUp);
+    if (Money < top_up) Money += top_up;
     MoneyToString();
     world().store().SetInt("Obuch", 1);
     ADS_SC->AdsInitialize();
@@ -409,11 +401,11 @@ void GameController::RecordUpgrade(const char* event_name, int level) {
 }
 
 void GameController::ApplySpeedIncrements() {
-    PC->MaxSpeed += kMaxSpeedStep;
-    PC->MinSpeed += kMinSpeedStep;
-    PC->Uskorenie_Koef += kUskorenieStep;
-    PC->Tormoz_Koef += kTormozStep;
-    PC->TrainAnimatorSpeed += kAnimatorSpeedStep;
+    PC->MaxSpeed += kSpeedLevelStep.MaxSpeed;
+    PC->MinSpeed += kSpeedLevelStep.MinSpeed;
+    PC->Uskorenie_Koef += kSpeedLevelStep.Uskorenie_Koef;
+    PC->Tormoz_Koef += kSpeedLevelStep.Tormoz_Koef;
+    PC->TrainAnimatorSpeed += kSpeedLevelStep.TrainAnimatorSpeed;
 }
 
 void GameController::HandCapacityToAll() {

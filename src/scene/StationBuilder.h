@@ -7,6 +7,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "game/GameController.h"
+
 namespace loopline {
 
 class GameController;
@@ -18,8 +20,6 @@ class VagonController;
 class VigruzkaController;
 class World;
 
-/// Number of capacity levels, and so of platform layouts and wagon seat sets.
-inline constexpr int kCapacityLevels = 10;
 /// Number of passenger types, and so of figures in every slot and seat.
 inline constexpr int kPassengerTypes = 5;
 
@@ -32,7 +32,7 @@ struct PlatformSettings {
     /// Where a wagon's distance to this platform is measured, in the station's space.
     glm::vec3 measuring_point{0.0f};
     /// Waiting slots per capacity level, each at least the one before.
-    std::array<int, kCapacityLevels> slots{3, 4, 4, 5, 5, 6, 6, 7, 7, 8};
+    std::array<int, kLadderLevels> slots{3, 4, 4, 5, 5, 6, 6, 7, 7, 8};
     float slot_spacing = 2.6f;
     /// An inactive platform is filled at load but neither spawns nor boards.
     bool active = true;
@@ -62,7 +62,7 @@ StationParts BuildStation(World& world, const StationSettings& settings);
 
 struct SeatSettings {
     /// Seats per capacity level, each at least the one before.
-    std::array<int, kCapacityLevels> seats{2, 3, 4, 5, 6, 7, 8, 9, 10, 12};
+    std::array<int, kLadderLevels> seats{2, 3, 4, 5, 6, 7, 8, 9, 10, 12};
     float height = 3.2f;  ///< above the wagon's origin
     /// Along the wagon from one seat to the next. The seats zig-zag between two files, so two
     /// neighbours in a file are twice this apart and the figures, wider than half the deck,
