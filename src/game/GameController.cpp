@@ -337,9 +337,9 @@ void GameController::FirstRunStep() {
 void GameController::MenuStep() {
     UI_Obuch_Blocker->SetActive(true);
     BuyButton_Obuch->SetActive(true);
-    UpgradeMenu->child(1)->SetActive(false);
-    ObuchObject->child(2)->SetActive(false);
-    ObuchObject->child(3)->SetActive(true);
+    UpgradeMenu->SetChildActive({1}, false);
+    ObuchObject->SetChildActive({2}, false);
+    ObuchObject->SetChildActive({3}, true);
     // In memory only: the next credit or debit writes the whole balance.
     const float top_up = static_cast<float>(kTutorialTopUp);
     if (Money < top_up) Money += top_up;
@@ -351,7 +351,7 @@ void GameController::MenuStep() {
 void GameController::FirstPurchaseStep() {
     UI_Obuch_Blocker->SetActive(false);
     // At the top level the full card stands alone where the capacity card was.
-    if (capacity_lvl < kTopLevel) UpgradeMenu->child(1)->SetActive(true);
+    if (capacity_lvl < kTopLevel) UpgradeMenu->SetChildActive({1}, true);
 }
 
 void GameController::BuySpeed() {
@@ -437,9 +437,11 @@ void GameController::ShowNextWagon(int level) {
 void GameController::MakeVip(int wagon, bool with_effect) {
     if (with_effect) PlayWagonEffect(wagon);
     VagonController* vip = PC->VagonBox[static_cast<std::size_t>(wagon)];
-    SceneObject* looks = vip->object().child(0)->child(1);
-    looks->child(0)->SetActive(false);
-    looks->child(1)->SetActive(true);
+    // The body's looks: the plain one, then the VIP one. A wagon without them still earns as VIP.
+    if (SceneObject* looks = vip->object().ChildAt({0, 1})) {
+        looks->SetChildActive({0}, false);
+        looks->SetChildActive({1}, true);
+    }
     vip->VipVoid();
 }
 
@@ -451,8 +453,8 @@ void GameController::PlayWagonEffect(int wagon) {
 
 void GameController::LadderUpdate(int ladder, int level) {
     if (level == kTopLevel) {
-        UpgradeMenu->child(static_cast<std::size_t>(ladder))->SetActive(false);
-        UpgradeMenu->child(static_cast<std::size_t>(ladder + 3))->SetActive(true);
+        UpgradeMenu->SetChildActive({static_cast<std::size_t>(ladder)}, false);
+        UpgradeMenu->SetChildActive({static_cast<std::size_t>(ladder + 3)}, true);
         return;
     }
     switch (ladder) {

@@ -206,8 +206,7 @@ StationParts BuildStation(World& world, const StationSettings& settings) {
     return parts;
 }
 
-SceneObject& BuildWagonSeats(SceneObject& wagon, const SeatSettings& settings) {
-    SceneObject& container = *wagon.child(0)->child(0);
+SceneObject& BuildWagonSeats(SceneObject& container, const SeatSettings& settings) {
     for (int level = 1; level <= kLadderLevels; ++level) {
         SceneObject& set = container.AddChild("Seats_Lvl_" + std::to_string(level));
         const int seats = settings.seats[static_cast<std::size_t>(level - 1)];

@@ -71,9 +71,9 @@ struct SeatSettings {
     float across = 0.55f;  ///< either file's distance from the wagon's middle line
 };
 
-/// The ten seat sets, each with its seats and five seated figures, inside the seat-set
-/// container (child 0 of the wagon's child 0), which must exist and be empty. Returns it.
-SceneObject& BuildWagonSeats(SceneObject& wagon, const SeatSettings& settings = {});
+/// A seat set per capacity level, each with its seats and five seated figures, in a wagon's
+/// empty seat-set container (TrainParts::wagon_seats). Returns the container.
+SceneObject& BuildWagonSeats(SceneObject& container, const SeatSettings& settings = {});
 
 /// The hop and walk numbers of the flying passengers.
 struct FlightSettings {

@@ -36,8 +36,7 @@ inline VagonController& MakeWagon(World& world, const std::string& name, glm::ve
                                   const SeatSettings& seats = {}) {
     SceneObject& wagon = world.CreateObject(name);
     wagon.SetPosition(position);
-    wagon.AddChild("Body").AddChild("Seats");
-    BuildWagonSeats(wagon, seats);
+    BuildWagonSeats(wagon.AddChild("Body").AddChild("Seats"), seats);
     auto& vagon = wagon.AddComponent<VagonController>();
     vagon.Loading();
     return vagon;
