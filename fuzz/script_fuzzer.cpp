@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/Script.h"
+#include "platform/Widget.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -18,8 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!std::isfinite(command.seconds) || command.seconds < 0.0 ||
             command.seconds > loopline::kMaxScriptSeconds)
             __builtin_trap();
-        if (command.point && !(command.point->x >= 0.0f && command.point->x <= 1080.0f &&
-                               command.point->y >= 0.0f && command.point->y <= 1920.0f))
+        if (command.point &&
+            !(command.point->x >= 0.0f && command.point->x <= loopline::kReferenceCanvas.x &&
+              command.point->y >= 0.0f && command.point->y <= loopline::kReferenceCanvas.y))
             __builtin_trap();
         (void)loopline::CommandName(command.kind);
     }

@@ -80,7 +80,8 @@ std::vector<Autoplay::Target> Autoplay::Targets() const {
                                             &gc->Wagons_Cost_Box};
         bool affordable = !sim_.world().store().HasKey("Obuch") && Money() >= 10.0f;
         for (int k = 0; k < 3; ++k)
-            if (levels[k] < 10 && Money() >= static_cast<float>((*prices[k])[levels[k] - 1]))
+            if (levels[k] < kLadderLevels &&
+                Money() >= static_cast<float>((*prices[k])[levels[k] - 1]))
                 affordable = true;
         if (affordable) targets.push_back({Kind::kShop, scene.shop, nullptr, 0});
     }
@@ -156,7 +157,7 @@ void Autoplay::Shop() {
         const std::vector<int>* prices[] = {&gc.Speed_Cost_Box, &gc.Capacity_Cost_Box,
                                             &gc.Wagons_Cost_Box};
         for (int k = 0; k < 3; ++k) {
-            if (levels[k] >= 10) continue;
+            if (levels[k] >= kLadderLevels) continue;
             const int price = (*prices[k])[levels[k] - 1];
             if (Money() >= static_cast<float>(price) && (best < 0 || price < best_price)) {
                 best = k;

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/GameController.h"
+
 namespace loopline {
 namespace {
 
@@ -52,7 +54,7 @@ struct Frame {
         return kHeight - kBottom - (kHeight - kTop - kBottom) * std::max(0.0, m) / max_money;
     }
     double LevelY(int level) const {
-        return kHeight - kBottom - (kHeight - kTop - kBottom) * (level - 1) / 9.0;
+        return kHeight - kBottom - (kHeight - kTop - kBottom) * (level - 1) / (kLadderLevels - 1.0);
     }
 };
 
@@ -70,7 +72,7 @@ void Axes(std::ostringstream& svg, const Frame& f) {
         svg << "<text x='" << kLeft - 6 << "' y='" << f.MoneyY(m) + 4
             << "' font-size='12' text-anchor='end'>" << std::lround(m) << "</text>\n";
     }
-    for (int level = 1; level <= 10; level += 3)
+    for (int level = 1; level <= kLadderLevels; level += 3)
         svg << "<text x='" << kWidth - kRight + 6 << "' y='" << f.LevelY(level) + 4
             << "' font-size='12'>L" << level << "</text>\n";
     svg << "<text x='" << kLeft << "' y='24' font-size='14'>money (blue, left axis) and upgrade "

@@ -8,13 +8,12 @@
 #include "passengers/VagonController.h"
 #include "platform/Camera.h"
 #include "platform/SceneObject.h"
+#include "platform/Widget.h"
 #include "train/PlayerController.h"
 
 namespace loopline {
 
 namespace {
-
-constexpr glm::vec2 kReference{1080.0f, 1920.0f};
 
 int Seated(const VagonController& wagon) {
     return static_cast<int>(std::count_if(wagon.PassajireBox.begin(), wagon.PassajireBox.end(),
@@ -63,7 +62,7 @@ void FareFlights::Update(const PlayerController& player, const GameController& g
         // The camera's screen may be another size than the 1080 x 1920 canvas.
         const glm::vec2 on_screen =
             at ? glm::clamp(*at, glm::vec2(0.0f), camera.screen_size) : camera.screen_size * 0.5f;
-        flights_.push_back({on_screen * kReference / camera.screen_size, fare, now});
+        flights_.push_back({on_screen * kReferenceCanvas / camera.screen_size, fare, now});
     }
     money_ = game.Money;
     primed_ = true;

@@ -5,6 +5,7 @@
 
 #include "platform/CharConv.h"
 #include "platform/InputText.h"
+#include "platform/Widget.h"
 
 namespace loopline {
 namespace {
@@ -20,7 +21,6 @@ constexpr std::pair<std::string_view, Kind> kCommands[] = {
     {"dump", Kind::kDump},
 };
 
-constexpr glm::vec2 kReferenceView{1080.0f, 1920.0f};
 /// No command needs a longer line; a longer one is surely not a script.
 constexpr std::size_t kMaxScriptLine = 1000;
 
@@ -81,7 +81,7 @@ std::string ParseArguments(ScriptCommand& command, std::string_view name, std::s
             const auto y = ParseNumber(y_text);
             if (!x || !y || !extra.empty())
                 return "press takes no point or two numbers X Y, got " + Quoted(args);
-            if (*x < 0.0 || *x > kReferenceView.x || *y < 0.0 || *y > kReferenceView.y)
+            if (*x < 0.0 || *x > kReferenceCanvas.x || *y < 0.0 || *y > kReferenceCanvas.y)
                 return "press: point " + Quoted(args) + " is outside the 1080 x 1920 view";
             command.point = glm::vec2(static_cast<float>(*x), static_cast<float>(*y));
             return {};

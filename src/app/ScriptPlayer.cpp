@@ -9,6 +9,7 @@
 #include "platform/Collider.h"
 #include "platform/SceneObject.h"
 #include "platform/TrackPath.h"
+#include "platform/Widget.h"
 #include "platform/World.h"
 #include "scene/SceneLoader.h"
 #include "train/PathMoover.h"
@@ -23,15 +24,14 @@ constexpr int kInputFrameSteps = 1;
 
 using Kind = ScriptCommand::Kind;
 
-constexpr glm::vec2 kView{1080.0f, 1920.0f};
-constexpr glm::vec2 kViewCentre = kView * 0.5f;
+constexpr glm::vec2 kViewCentre = kReferenceCanvas * 0.5f;
 /// How close, in world units, the locomotive must stand to an object's nearest track point for
 /// stop-near. Measured in the world, not along the path: a junction's two copies of the same
 /// rails are both near.
 constexpr float kNearTolerance = 4.0f;
 
 bool OnScreen(glm::vec2 p) {
-    return p.x >= 0.0f && p.y >= 0.0f && p.x <= kView.x && p.y <= kView.y;
+    return p.x >= 0.0f && p.y >= 0.0f && p.x <= kReferenceCanvas.x && p.y <= kReferenceCanvas.y;
 }
 
 bool IsTapTarget(const SceneObject& object) {

@@ -21,17 +21,8 @@ namespace loopline {
 
 namespace {
 
-constexpr int kTopLevel = 10;
-/// The guide makes sure the first capacity level can be paid.
-constexpr float kTutorialTopUpBelow = 100.0f;
-constexpr float kTutorialTopUp = 100.0f;
-
-// What one speed level adds, as the floats the purchases add.
-constexpr float kMaxSpeedStep = 0.0625f;
-constexpr float kMinSpeedStep = 0.009375f;
-constexpr float kUskorenieStep = 0.000625f;
-constexpr float kTormozStep = 0.003125f;
-constexpr float kAnimatorSpeedStep = 0.05f;
+/// A full ladder stands at its last level.
+constexpr int kTopLevel = kLadderLevels;
 
 enum Ladder { kSpeed = 0, kCapacity = 1, kWagons = 2 };
 
@@ -346,11 +337,12 @@ void GameController::FirstRunStep() {
 void GameController::MenuStep() {
     UI_Obuch_Blocker->SetActive(true);
     BuyButton_Obuch->SetActive(true);
-    UpgradeMenu->child(1)->SetActive(false);
-    ObuchObject->child(2)->SetActive(false);
-    ObuchObject->child(3)->SetActive(true);
+    UpgradeMenu->SetChildActive({1}, false);
+    ObuchObject->SetChildActive({2}, false);
+    ObuchObject->SetChildActive({3}, true);
     // In memory only: the next credit or debit writes the whole balance.
-    if (Money < kTutorialTopUpBelow) Money += kTutorialTopUp;
+    const float top_up = static_cast<float>(kTutorialTopUp);
+    if (Money < top_up) Money += top_up;
     MoneyToString();
     world().store().SetInt("Obuch", 1);
     ADS_SC->AdsInitialize();
@@ -359,7 +351,7 @@ void GameController::MenuStep() {
 void GameController::FirstPurchaseStep() {
     UI_Obuch_Blocker->SetActive(false);
     // At the top level the full card stands alone where the capacity card was.
-    if (capacity_lvl < kTopLevel) UpgradeMenu->child(1)->SetActive(true);
+    if (capacity_lvl < kTopLevel) UpgradeMenu->SetChildActive({1}, true);
 }
 
 void GameController::BuySpeed() {
@@ -409,11 +401,11 @@ void GameController::RecordUpgrade(const char* event_name, int level) {
 }
 
 void GameController::ApplySpeedIncrements() {
-    PC->MaxSpeed += kMaxSpeedStep;
-    PC->MinSpeed += kMinSpeedStep;
-    PC->Uskorenie_Koef += kUskorenieStep;
-    PC->Tormoz_Koef += kTormozStep;
-    PC->TrainAnimatorSpeed += kAnimatorSpeedStep;
+    PC->MaxSpeed += kSpeedLevelStep.MaxSpeed;
+    PC->MinSpeed += kSpeedLevelStep.MinSpeed;
+    PC->Uskorenie_Koef += kSpeedLevelStep.Uskorenie_Koef;
+    PC->Tormoz_Koef += kSpeedLevelStep.Tormoz_Koef;
+    PC->TrainAnimatorSpeed += kSpeedLevelStep.TrainAnimatorSpeed;
 }
 
 void GameController::HandCapacityToAll() {
@@ -445,9 +437,11 @@ void GameController::ShowNextWagon(int level) {
 void GameController::MakeVip(int wagon, bool with_effect) {
     if (with_effect) PlayWagonEffect(wagon);
     VagonController* vip = PC->VagonBox[static_cast<std::size_t>(wagon)];
-    SceneObject* looks = vip->object().child(0)->child(1);
-    looks->child(0)->SetActive(false);
-    looks->child(1)->SetActive(true);
+    // The body's looks: the plain one, then the VIP one. A wagon without them still earns as VIP.
+    if (SceneObject* looks = vip->object().ChildAt({0, 1})) {
+        looks->SetChildActive({0}, false);
+        looks->SetChildActive({1}, true);
+    }
     vip->VipVoid();
 }
 
@@ -459,8 +453,8 @@ void GameController::PlayWagonEffect(int wagon) {
 
 void GameController::LadderUpdate(int ladder, int level) {
     if (level == kTopLevel) {
-        UpgradeMenu->child(static_cast<std::size_t>(ladder))->SetActive(false);
-        UpgradeMenu->child(static_cast<std::size_t>(ladder + 3))->SetActive(true);
+        UpgradeMenu->SetChildActive({static_cast<std::size_t>(ladder)}, false);
+        UpgradeMenu->SetChildActive({static_cast<std::size_t>(ladder + 3)}, true);
         return;
     }
     switch (ladder) {

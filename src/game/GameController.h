@@ -8,6 +8,14 @@
 
 namespace loopline {
 
+/// Levels of each upgrade ladder (speed, capacity, wagons): a ladder starts at 1 and is full at
+/// this one. Its price and value tables have an entry per level, and the capacity ladder a
+/// platform layout and a wagon seat set per level.
+inline constexpr int kLadderLevels = 10;
+/// The guide's menu step tops a balance below this up by as much, so that the first capacity
+/// level, which costs no more, can be paid.
+inline constexpr int kTutorialTopUp = 100;
+
 class AdsManager;
 class Animator;
 class Button;

@@ -21,15 +21,16 @@ void PlaceController::Loadging() {
     // stored 1 or less (an edited store) switches nothing on, so the authored layout stays.
     const PreferenceStore& store = world().store();
     if (store.HasKey("capacity_lvl") && store.GetInt("capacity_lvl", 1) >= 2)
-        MyTransform->child(0)->SetActive(false);
+        MyTransform->SetChildActive({0}, false);
 }
 
 void PlaceController::CapasityUpgrade(int CapasityLvl) {
     if (CapasityLvl < 2) return;
     // A level beyond the authored layouts would leave no layout shown; keep the current one.
-    if (static_cast<std::size_t>(CapasityLvl) > object().child_count()) return;
-    object().child(CapasityLvl - 2)->SetActive(false);
-    object().child(CapasityLvl - 1)->SetActive(true);
+    SceneObject* next = object().ChildAt({static_cast<std::size_t>(CapasityLvl - 1)});
+    if (next == nullptr) return;
+    object().child(static_cast<std::size_t>(CapasityLvl - 2))->SetActive(false);
+    next->SetActive(true);
     MobsPereraschet();
     MobsSaveVoid();
     for (std::size_t i = 0; i < Mob_Box_Stickman.size(); ++i)
@@ -94,8 +95,8 @@ void PlaceController::MobsSaveVoid() {
         if (OldPasBox[i] == nullptr) continue;
         const int type = PassengerTypeOf(OldPasBox[i]->name());
         if (type == 0) continue;
-        Mob_Box_Stickman[i] = Mob_Box[i]->child(type - 1);
-        Mob_Box_Stickman[i]->SetActive(true);
+        Mob_Box_Stickman[i] = Mob_Box[i]->ChildAt({static_cast<std::size_t>(type - 1)});
+        if (Mob_Box_Stickman[i] != nullptr) Mob_Box_Stickman[i]->SetActive(true);
     }
 }
 
@@ -118,8 +119,11 @@ void PlaceController::FillSlot(std::size_t i) {
     // More open junctions than a slot has figures would point past its last figure.
     const int kinds = std::min(PlatformCount, static_cast<int>(Mob_Box[i]->child_count()));
     const int r = random().Range(0, kinds);
-    Mob_Box_Stickman[i] = Mob_Box[i]->child(r);
-    Mob_Box_Stickman[i]->SetActive(true);
+    // A slot without figures stays empty.
+    SceneObject* figure = Mob_Box[i]->ChildAt({static_cast<std::size_t>(r)});
+    if (figure == nullptr) return;
+    Mob_Box_Stickman[i] = figure;
+    figure->SetActive(true);
     MobCounter += 1;
 }
 

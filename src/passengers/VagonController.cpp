@@ -29,16 +29,19 @@ constexpr double kTickSeconds = 0.2;
 void VagonController::Loading() {
     MyTranfrom = &object();
     VGC = object().GetComponent<VagonController>();
-    SpotsTransform = object().child(0)->child(0);
-    NewPlaser = SpotsTransform->child(0);
-    PassajireBox.assign(NewPlaser->child_count(), nullptr);
+    SpotsTransform = object().ChildAt({0, 0});
+    NewPlaser = SpotsTransform != nullptr ? SpotsTransform->ChildAt({0}) : nullptr;
+    // Without a seat set the wagon has no seats: it boards nobody and lets nobody off.
+    PassajireBox.assign(NewPlaser != nullptr ? NewPlaser->child_count() : 0, nullptr);
 }
 
 void VagonController::CapasityReloading(int lvl) {
     // A level past the authored seat sets would leave the wagon without seats; keep the set.
-    if (lvl < 0 || static_cast<std::size_t>(lvl) >= SpotsTransform->child_count()) return;
-    NewPlaser->SetActive(false);
-    NewPlaser = SpotsTransform->child(lvl);
+    if (SpotsTransform == nullptr || lvl < 0) return;
+    SceneObject* next = SpotsTransform->ChildAt({static_cast<std::size_t>(lvl)});
+    if (next == nullptr) return;
+    if (NewPlaser != nullptr) NewPlaser->SetActive(false);
+    NewPlaser = next;
     const std::vector<SceneObject*> old_box = PassajireBox;
     PassajireBox.assign(NewPlaser->child_count(), nullptr);
     const std::size_t kept = std::min(old_box.size(), PassajireBox.size());
@@ -46,8 +49,8 @@ void VagonController::CapasityReloading(int lvl) {
         if (old_box[i] == nullptr) continue;
         const int type = PassengerTypeOf(old_box[i]->name());
         if (type == 0) continue;
-        PassajireBox[i] = NewPlaser->child(i)->child(type - 1);
-        PassajireBox[i]->SetActive(true);
+        PassajireBox[i] = NewPlaser->ChildAt({i, static_cast<std::size_t>(type - 1)});
+        if (PassajireBox[i] != nullptr) PassajireBox[i]->SetActive(true);
     }
     NewPlaser->SetActive(true);
 }
@@ -82,8 +85,8 @@ void VagonController::PogruzkaTick() {
     }
     if (ObuchStady_1) return;
     if (ObuchObject != nullptr) {
-        ObuchObject->child(0)->SetActive(false);
-        ObuchObject->child(1)->SetActive(true);
+        ObuchObject->SetChildActive({0}, false);
+        ObuchObject->SetChildActive({1}, true);
     }
     ObuchStady_1 = true;
 }
@@ -93,8 +96,10 @@ void VagonController::PeopleLoading(const std::string& PassajireType, glm::vec3 
         if (PassajireBox[i] != nullptr) continue;
         const int type = PassengerTypeOf(PassajireType);
         if (type == 0) return;
-        PassajireBox[i] = NewPlaser->child(i)->child(type - 1);
-        LaunchPassenger(type, PassajirPosition, *PassajireBox[i], true);
+        SceneObject* seated = NewPlaser->ChildAt({i, static_cast<std::size_t>(type - 1)});
+        if (seated == nullptr) return;
+        PassajireBox[i] = seated;
+        LaunchPassenger(type, PassajirPosition, *seated, true);
         return;
     }
 }
@@ -142,8 +147,8 @@ void VagonController::AlightFrom(std::size_t seat) {
     PassajireBox[seat] = nullptr;
     if (type == 1 && seat == 0 && !ObuchStady_2) {
         if (ObuchObject != nullptr) {
-            ObuchObject->child(1)->SetActive(false);
-            ObuchObject->child(2)->SetActive(true);
+            ObuchObject->SetChildActive({1}, false);
+            ObuchObject->SetChildActive({2}, true);
         }
         ObuchStady_2 = true;
     }

@@ -13,7 +13,7 @@ namespace loopline {
 class Collider;
 class Random;
 
-/// A pointer event on the game view, in reference pixels (1080 x 1920, y down).
+/// A pointer event on the game view, in reference pixels (on kReferenceCanvas, y down).
 struct PointerEvent {
     glm::vec2 position{0.0f};
 };

@@ -2,6 +2,7 @@
 
 #include "platform/Behaviour.h"
 #include "platform/SceneObject.h"
+#include "platform/World.h"
 
 namespace loopline {
 
@@ -15,13 +16,26 @@ bool Button::Click() {
             action.target->SetActive(action.argument == "true");
             continue;
         }
-        for (const auto& component : action.target->components()) {
-            auto* behaviour = dynamic_cast<Behaviour*>(component.get());
-            if (behaviour != nullptr && behaviour->CallOperation(action.operation, action.argument))
-                break;
-        }
+        if (!Dispatch(action)) ReportUnhandled(action);
     }
     return true;
+}
+
+bool Button::Dispatch(const ButtonAction& action) const {
+    for (const auto& component : action.target->components()) {
+        auto* behaviour = dynamic_cast<Behaviour*>(component.get());
+        if (behaviour != nullptr && behaviour->CallOperation(action.operation, action.argument))
+            return true;
+    }
+    return false;
+}
+
+void Button::ReportUnhandled(const ButtonAction& action) const {
+    // A binding that does nothing looks like a dead button to the player; say which it is.
+    std::string call = action.operation;
+    if (!action.argument.empty()) call += "(\"" + action.argument + "\")";
+    object().world().device().DebugLog("button " + object().path() + ": no behaviour on " +
+                                       action.target->path() + " handles " + call);
 }
 
 void Button::RemapReferences(const CloneMap& map) {

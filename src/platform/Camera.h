@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/Component.h"
+#include "platform/Widget.h"
 
 namespace loopline {
 
@@ -20,7 +21,7 @@ class Camera final : public Cloneable<Camera> {
     float field_of_view = 60.0f;  ///< vertical, degrees
     float near_plane = 0.3f;
     float far_plane = 2000.0f;
-    glm::vec2 screen_size{1080.0f, 1920.0f};
+    glm::vec2 screen_size = kReferenceCanvas;
 
     glm::vec3 forward() const;
     glm::vec3 up() const;

@@ -6,10 +6,12 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/Widget.h"
+
 namespace loopline {
 
 /// Pointer and keyboard state as the game sees it. Positions are in reference pixels
-/// (1080 x 1920, origin top left); front ends convert window pixels before they report.
+/// (on kReferenceCanvas, origin top left); front ends convert window pixels before they report.
 class Input {
   public:
     enum class PointerAction { kPress, kRelease, kDrag };
@@ -33,7 +35,7 @@ class Input {
     void EndFrame() { keys_down_.clear(); }
 
   private:
-    glm::vec2 pointer_position_{540.0f, 960.0f};
+    glm::vec2 pointer_position_ = kReferenceCanvas * 0.5f;
     bool pointer_held_ = false;
     std::vector<PointerEvent> events_;
     std::set<std::string, std::less<>> keys_down_;

@@ -47,6 +47,33 @@ SceneObject* SceneObject::child(std::size_t index) const {
     return index < children_.size() ? children_[index].get() : nullptr;
 }
 
+SceneObject* SceneObject::ChildAt(std::initializer_list<std::size_t> indices) const {
+    const SceneObject* at = this;
+    for (auto it = indices.begin(); it != indices.end(); ++it) {
+        if (*it < at->children_.size()) {
+            at = at->children_[*it].get();
+            continue;
+        }
+        // A broken scene, not a broken program: the caller skips what it wanted to do there.
+        std::string wanted = at->path();
+        for (; it != indices.end(); ++it)
+            wanted += "/#" + std::to_string(*it);
+        const std::size_t count = at->children_.size();
+        world_->device().DebugLog("missing scene object " + wanted + " (" + at->path() + " has " +
+                                  std::to_string(count) + (count == 1 ? " child)" : " children)"));
+        return nullptr;
+    }
+    return const_cast<SceneObject*>(at);
+}
+
+void SceneObject::SetChildActive(std::initializer_list<std::size_t> indices, bool active) const {
+    if (SceneObject* found = ChildAt(indices)) found->SetActive(active);
+}
+
+std::string SceneObject::path() const {
+    return parent_ != nullptr ? parent_->path() + "/" + name_ : name_;
+}
+
 SceneObject& SceneObject::AddChild(std::string name) {
     auto child = std::make_unique<SceneObject>(*world_, std::move(name));
     child->parent_ = this;

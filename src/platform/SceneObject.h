@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,7 +44,16 @@ class SceneObject {
 
     SceneObject* parent() const { return parent_; }
     std::size_t child_count() const { return children_.size(); }
+    /// The child at an index below child_count(); a scene's positional parts go through ChildAt.
     SceneObject* child(std::size_t index) const;
+    /// The descendant down a chain of child indices ({0, 1}: child 1 of child 0), as the scene
+    /// places the parts that the game reaches by position. When one is missing the answer is
+    /// null, and the world's debug log gets a line naming the path that the scene lacks.
+    SceneObject* ChildAt(std::initializer_list<std::size_t> indices) const;
+    /// SetActive on the descendant at `indices`, when it exists (ChildAt tells when not).
+    void SetChildActive(std::initializer_list<std::size_t> indices, bool active) const;
+    /// The object's names from its root down, joined by '/': "Train/Train_Vagon_1/Body".
+    std::string path() const;
     /// Makes a new child at the end of the child list, inheriting nothing but the parent.
     SceneObject& AddChild(std::string name);
     /// The first descendant (depth first, in child order) with this name.

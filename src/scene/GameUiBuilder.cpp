@@ -18,7 +18,7 @@ namespace loopline {
 
 namespace {
 
-constexpr UiRect kFullScreen{0.0f, 0.0f, 1080.0f, 1920.0f};
+constexpr UiRect kFullScreen{0.0f, 0.0f, kReferenceCanvas.x, kReferenceCanvas.y};
 constexpr float kCardX = 90.0f;
 constexpr float kCardWidth = 900.0f;
 constexpr float kCardHeight = 300.0f;
@@ -49,15 +49,21 @@ Image& AddPanel(SceneObject& object, const std::string& picture, UiRect rect, gl
     return image;
 }
 
+/// How a button looks: its picture and the colour of its caption.
+struct ButtonLook {
+    std::string picture = kButtonUsualPicture;
+    glm::vec4 caption_color{1.0f};
+};
+
 /// A button named after what it calls, with its picture and a caption.
 Button& AddButton(SceneObject& parent, const std::string& name, const std::string& caption,
-                  UiRect rect, std::vector<ButtonAction> actions) {
+                  UiRect rect, std::vector<ButtonAction> actions, const ButtonLook& look = {}) {
     SceneObject& object = parent.AddChild(name);
-    AddPanel(object, kButtonUsualPicture, rect, glm::vec4(1.0f), false);
+    AddPanel(object, look.picture, rect, glm::vec4(1.0f), false);
     auto& button = object.AddComponent<Button>();
     button.rect = rect;
     button.on_click = std::move(actions);
-    AddText(object, "Caption", caption, rect, 46.0f);
+    AddText(object, "Caption", caption, rect, 46.0f).color = look.caption_color;
     return button;
 }
 
@@ -209,10 +215,8 @@ void BuildSettings(SceneObject& canvas, GameController& game, GameUiParts& parts
     parts.vibration_off_button = &AddToggle(menu, "VibrationOff", "VIBRATION: ON", true, vibration,
                                             {Call(gc, "VibrationOff")});
     // Withdrawing consent is no everyday switch: a quiet outlined button under the others.
-    Button& withdraw = AddButton(menu, "AgreementOff", "WITHDRAW CONSENT",
-                                 {240.0f, 1130.0f, 600.0f, 144.0f}, {Call(gc, "AgreementOff")});
-    withdraw.object().GetComponent<Image>()->picture = "ButtonSecondary";
-    withdraw.object().child(0)->GetComponent<Text>()->color = kMutedText;
+    AddButton(menu, "AgreementOff", "WITHDRAW CONSENT", {240.0f, 1130.0f, 600.0f, 144.0f},
+              {Call(gc, "AgreementOff")}, {"ButtonSecondary", kMutedText});
     menu.SetActive(false);
     parts.settings_menu = &menu;
 }

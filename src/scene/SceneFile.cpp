@@ -13,8 +13,10 @@
 #include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
 
+#include "game/GameController.h"
 #include "platform/InputText.h"
 #include "platform/TrackPath.h"
+#include "train/PlayerController.h"
 
 namespace loopline {
 namespace {
@@ -25,13 +27,8 @@ using nlohmann::json;
 constexpr double kMaxCoordinate = 100000.0;
 /// Deeper nesting than any scene needs; refused before parsing, so no input can exhaust the stack.
 constexpr int kMaxNesting = 64;
-/// Speed added per speed level; the last level is the fastest a jump must allow for.
-constexpr float kMaxSpeedPerLevel = 0.0625f;
-constexpr int kSpeedLevels = 10;
 /// Money stays a float: prices above 2^24 would not be whole amounts.
 constexpr int kMaxPrice = 1 << 24;
-/// The tutorial tops the money up to at least this before the first capacity purchase.
-constexpr int kTutorialMoney = 100;
 /// A wagon farther than this from every platform counts none of them as a candidate.
 constexpr float kPlatformReach = 100.0f;
 /// At most this many junctions: a waiting slot has five figures, one per opened type.
@@ -144,11 +141,12 @@ class Node {
         return {items[0].Positive(0.0, kMaxCoordinate), items[1].Positive(0.0, kMaxCoordinate),
                 items[2].Positive(0.0, kMaxCoordinate)};
     }
-    /// Ten whole numbers in [lo, hi], each at least the one before when `rising`.
-    std::array<int, 10> Levels(int lo, int hi, bool rising) const {
-        const auto items = Array(10, 10);
-        std::array<int, 10> values{};
-        for (std::size_t i = 0; i < 10; ++i) {
+    /// One whole number in [lo, hi] per ladder level, each at least the one before when `rising`.
+    LadderTable Levels(int lo, int hi, bool rising) const {
+        constexpr auto kLevels = static_cast<std::size_t>(kLadderLevels);
+        const auto items = Array(kLevels, kLevels);
+        LadderTable values{};
+        for (std::size_t i = 0; i < values.size(); ++i) {
             values[i] = items[i].Integer(lo, hi);
             if (rising && i > 0 && values[i] < values[i - 1])
                 Fail(items[i].path(),
@@ -339,10 +337,10 @@ EconomyData ReadEconomy(const Node& raw) {
     e.Speed_Value_Box = node["Speed_Value_Box"].Levels(-kMaxPrice, kMaxPrice, false);
     e.Capacity_Value_Box = node["Capacity_Value_Box"].Levels(-kMaxPrice, kMaxPrice, false);
     e.Wagons_Value_Box = node["Wagons_Value_Box"].Levels(-kMaxPrice, kMaxPrice, false);
-    if (e.Capacity_Cost_Box[0] > kTutorialMoney)
+    if (e.Capacity_Cost_Box[0] > kTutorialTopUp)
         Fail(node.path() + "/Capacity_Cost_Box/0",
-             "the first capacity level must cost at most 100, the tutorial's top-up, not " +
-                 std::to_string(e.Capacity_Cost_Box[0]));
+             "the first capacity level must cost at most " + std::to_string(kTutorialTopUp) +
+                 ", the tutorial's top-up, not " + std::to_string(e.Capacity_Cost_Box[0]));
     return e;
 }
 
@@ -714,7 +712,8 @@ std::string FirstUnreadableModel(const SceneData& scene) {
 }  // namespace
 
 float MaxStepTravel(const SpeedSettings& speed) {
-    return speed.MaxSpeed + kMaxSpeedPerLevel * static_cast<float>(kSpeedLevels - 1);
+    // The top speed level is the fastest a jump must allow for.
+    return speed.MaxSpeed + kSpeedLevelStep.MaxSpeed * static_cast<float>(kLadderLevels - 1);
 }
 
 SceneFileResult ParseSceneText(std::string_view text, const std::string& file_name) {

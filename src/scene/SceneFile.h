@@ -11,6 +11,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "game/GameController.h"
 #include "scene/JunctionBuilder.h"
 #include "scene/StationBuilder.h"
 #include "scene/TrainBuilder.h"
@@ -19,8 +20,8 @@ namespace loopline {
 
 class TrackPath;
 
-/// Ten entries per upgrade ladder: entry L - 1 belongs to level L.
-using LadderTable = std::array<int, 10>;
+/// An entry per level of an upgrade ladder: entry L - 1 belongs to level L.
+using LadderTable = std::array<int, kLadderLevels>;
 
 /// The economy's tables: what each ladder level costs and what its card shows.
 struct EconomyData {

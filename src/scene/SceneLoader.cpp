@@ -164,8 +164,8 @@ LoadedScene BuildScene(World& world, const SceneData& data) {
                                    data.shop.size, data.shop.rotation);
     AddZoneMark(*scene.shop, data.shop.size, kShopZoneColor);
     AddModelOnly(*scene.shop, "shop").model_offset = {0.0f, -scene.shop->position().y, 0.0f};
-    for (SceneObject* wagon : scene.train.wagons)
-        BuildWagonSeats(*wagon, data.seats);
+    for (SceneObject* seats : scene.train.wagon_seats)
+        BuildWagonSeats(*seats, data.seats);
     BuildStations(world, scene, data);
     for (const StopSettings& stop : data.stops)
         scene.stops.push_back(BuildUnloadingStop(world, stop));

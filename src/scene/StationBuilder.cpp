@@ -64,7 +64,7 @@ float RowOffset(int index, int count, float spacing) {
     return (static_cast<float>(index) - static_cast<float>(count - 1) * 0.5f) * spacing;
 }
 
-int MaxOf(const std::array<int, kCapacityLevels>& counts) {
+int MaxOf(const std::array<int, kLadderLevels>& counts) {
     int most = 0;
     for (int c : counts)
         most = std::max(most, c);
@@ -82,7 +82,7 @@ PlaceController& BuildPlatform(SceneObject& station, const PlatformSettings& set
              kPlatformColor, {0.0f, kStationPlatformHeight * 0.5f, 0.0f})
         .stand_in = true;
     auto& place = platform.AddComponent<PlaceController>();
-    for (int level = 1; level <= kCapacityLevels; ++level) {
+    for (int level = 1; level <= kLadderLevels; ++level) {
         SceneObject& layout = platform.AddChild("Capacity_Lvl_" + std::to_string(level));
         const int slots = settings.slots[static_cast<std::size_t>(level - 1)];
         for (int s = 0; s < slots; ++s) {
@@ -206,9 +206,8 @@ StationParts BuildStation(World& world, const StationSettings& settings) {
     return parts;
 }
 
-SceneObject& BuildWagonSeats(SceneObject& wagon, const SeatSettings& settings) {
-    SceneObject& container = *wagon.child(0)->child(0);
-    for (int level = 1; level <= kCapacityLevels; ++level) {
+SceneObject& BuildWagonSeats(SceneObject& container, const SeatSettings& settings) {
+    for (int level = 1; level <= kLadderLevels; ++level) {
         SceneObject& set = container.AddChild("Seats_Lvl_" + std::to_string(level));
         const int seats = settings.seats[static_cast<std::size_t>(level - 1)];
         for (int s = 0; s < seats; ++s) {

@@ -7,6 +7,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "game/GameController.h"
+
 namespace loopline {
 
 class GameController;
@@ -18,8 +20,6 @@ class VagonController;
 class VigruzkaController;
 class World;
 
-/// Number of capacity levels, and so of platform layouts and wagon seat sets.
-inline constexpr int kCapacityLevels = 10;
 /// Number of passenger types, and so of figures in every slot and seat.
 inline constexpr int kPassengerTypes = 5;
 
@@ -32,7 +32,7 @@ struct PlatformSettings {
     /// Where a wagon's distance to this platform is measured, in the station's space.
     glm::vec3 measuring_point{0.0f};
     /// Waiting slots per capacity level, each at least the one before.
-    std::array<int, kCapacityLevels> slots{3, 4, 4, 5, 5, 6, 6, 7, 7, 8};
+    std::array<int, kLadderLevels> slots{3, 4, 4, 5, 5, 6, 6, 7, 7, 8};
     float slot_spacing = 2.6f;
     /// An inactive platform is filled at load but neither spawns nor boards.
     bool active = true;
@@ -62,7 +62,7 @@ StationParts BuildStation(World& world, const StationSettings& settings);
 
 struct SeatSettings {
     /// Seats per capacity level, each at least the one before.
-    std::array<int, kCapacityLevels> seats{2, 3, 4, 5, 6, 7, 8, 9, 10, 12};
+    std::array<int, kLadderLevels> seats{2, 3, 4, 5, 6, 7, 8, 9, 10, 12};
     float height = 3.2f;  ///< above the wagon's origin
     /// Along the wagon from one seat to the next. The seats zig-zag between two files, so two
     /// neighbours in a file are twice this apart and the figures, wider than half the deck,
@@ -71,9 +71,9 @@ struct SeatSettings {
     float across = 0.55f;  ///< either file's distance from the wagon's middle line
 };
 
-/// The ten seat sets, each with its seats and five seated figures, inside the seat-set
-/// container (child 0 of the wagon's child 0), which must exist and be empty. Returns it.
-SceneObject& BuildWagonSeats(SceneObject& wagon, const SeatSettings& settings = {});
+/// A seat set per capacity level, each with its seats and five seated figures, in a wagon's
+/// empty seat-set container (TrainParts::wagon_seats). Returns the container.
+SceneObject& BuildWagonSeats(SceneObject& container, const SeatSettings& settings = {});
 
 /// The hop and walk numbers of the flying passengers.
 struct FlightSettings {

@@ -50,10 +50,10 @@ PathMoover& AddMover(SceneObject& car, TrackPath& path, float distance, glm::vec
 }
 
 /// Body (child 0) with the seat-set container (its child 0) and the looks (its child 1: plain,
-/// then VIP), as the wagon's controller and the wagon ladder expect them.
-void BuildWagonBody(SceneObject& wagon, glm::vec3 size) {
+/// then VIP), as the wagon's controller and the wagon ladder expect them. Returns the container.
+SceneObject& BuildWagonBody(SceneObject& wagon, glm::vec3 size) {
     SceneObject& body = wagon.AddChild("Body");
-    body.AddChild("Seats");
+    SceneObject& seats = body.AddChild("Seats");
     SceneObject& looks = body.AddChild("Looks");
     SceneObject& plain = looks.AddChild("Plain");
     AddShape(plain, MeshShape::Kind::kBox, size, kWagonColor, {0.0f, size.y * 0.5f, 0.0f}).model =
@@ -62,6 +62,7 @@ void BuildWagonBody(SceneObject& wagon, glm::vec3 size) {
     AddShape(vip, MeshShape::Kind::kBox, size, kVipColor, {0.0f, size.y * 0.5f, 0.0f}).model =
         "wagon_vip";
     vip.SetActive(false);
+    return seats;
 }
 
 }  // namespace
@@ -107,7 +108,7 @@ TrainParts BuildTrain(World& world, TrackPath& path, const TrainSettings& settin
         SceneObject& wagon = parts.root->AddChild("Train_Vagon_" + std::to_string(k + 1));
         parts.wagons[k] = &wagon;
         parts.wagon_movers[k] = &AddMover(wagon, path, distance, settings.car_size);
-        BuildWagonBody(wagon, settings.car_size);
+        parts.wagon_seats[k] = &BuildWagonBody(wagon, settings.car_size);
         parts.wagon_animators[k] = &wagon.AddComponent<Animator>();
         parts.wagon_animators[k]->look = Animator::Look::kRock;
         parts.wagon_effects[k] = &AddEffect(wagon, "UpgradeEffect", 1.0f, false);

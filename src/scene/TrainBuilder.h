@@ -41,6 +41,9 @@ struct TrainParts {
     SceneObject* root = nullptr;           ///< "Train", parent of the cars
     SceneObject* locomotive = nullptr;     ///< "Train_Golova"
     std::array<SceneObject*, 6> wagons{};  ///< "Train_Vagon_1" .. "Train_Vagon_6"
+    /// Each wagon's seat-set container, child 0 of its child 0 (the body), empty until
+    /// BuildWagonSeats fills it.
+    std::array<SceneObject*, 6> wagon_seats{};
     PathMoover* locomotive_mover = nullptr;
     std::array<PathMoover*, 6> wagon_movers{};
     PlayerController* player = nullptr;       ///< on its own root object "PlayerController"

@@ -17,6 +17,13 @@
 
 namespace loopline {
 
+namespace {
+
+/// Where a junction's purchase zone sits among the children of its panel's grandparent.
+constexpr std::size_t kPurchaseZoneChild = 5;
+
+}  // namespace
+
 void PlayerController::OnPointerDown(const PointerEvent&) {
     PressDispatch();
 }
@@ -37,7 +44,7 @@ void PlayerController::PressDispatch() {
         if (Money < static_cast<float>(cost)) {
             GC->LowVibr();
             // Both kinds of purchase point shake their price sign, the tap target's child 0.
-            SceneObject* shortfall = target.child_count() > 0 ? target.child(0) : nullptr;
+            SceneObject* shortfall = target.ChildAt({0});
             Animator* shake = shortfall != nullptr ? shortfall->GetComponent<Animator>() : nullptr;
             if (shake != nullptr) shake->SetBool("Active", true);
             return;
@@ -51,8 +58,7 @@ void PlayerController::PressDispatch() {
             station->BuyVoid();
         } else {
             SceneObject* holder = target.parent() != nullptr ? target.parent()->parent() : nullptr;
-            SceneObject* zone =
-                holder != nullptr && holder->child_count() > 5 ? holder->child(5) : nullptr;
+            SceneObject* zone = holder != nullptr ? holder->ChildAt({kPurchaseZoneChild}) : nullptr;
             auto* junction = zone != nullptr ? zone->GetComponent<BuyNewRailTriggerSC>() : nullptr;
             if (junction == nullptr) return;
             junction->BuyVoid();

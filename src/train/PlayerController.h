@@ -16,6 +16,17 @@ class PathMoover;
 class SceneObject;
 class VagonController;
 
+/// What each speed level above 1 adds to the driving numbers of the level below: single-precision
+/// floats added one level after the other to the scene's level-1 values.
+struct SpeedLevelStep {
+    float MaxSpeed = 0.0625f;
+    float MinSpeed = 0.009375f;
+    float Uskorenie_Koef = 0.000625f;
+    float Tormoz_Koef = 0.003125f;
+    float TrainAnimatorSpeed = 0.05f;
+};
+inline constexpr SpeedLevelStep kSpeedLevelStep{};
+
 /// Turns the finger into train motion: a held press accelerates up to the top speed, a release
 /// brakes down to the stopped speed. Speeds are path units per physics step, forward negative.
 class PlayerController final : public Cloneable<PlayerController, Behaviour> {

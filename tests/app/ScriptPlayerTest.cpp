@@ -212,8 +212,8 @@ TEST(ScriptPlayer, ATapOnACoveredOrHiddenObjectIsRefusedBothWays) {
             HeadlessWorld world;
             // The settings panel is stretched over the whole view, so that it covers the
             // junction's panel wherever the camera shows it.
-            world.world().Find("SettingsMenu")->GetComponent<Widget>()->rect = {0.0f, 0.0f, 1080.0f,
-                                                                                1920.0f};
+            world.world().Find("SettingsMenu")->GetComponent<Widget>()->rect = {
+                0.0f, 0.0f, kReferenceCanvas.x, kReferenceCanvas.y};
             EXPECT_EQ(world.Play(c.script, *frames), c.failure);
             // Nothing was bought, and the train was not driven off by the press.
             world.world().Frame();

@@ -13,6 +13,7 @@
 #include "platform/MeshShape.h"
 #include "platform/SceneObject.h"
 #include "platform/TrackPath.h"
+#include "platform/Widget.h"
 #include "platform/World.h"
 #include "scene/StationBuilder.h"
 #include "support/StoreFiles.h"
@@ -315,8 +316,8 @@ TEST(Simulator, AnHourOfAutoplayKeepsTheObjectCountSteady) {
 
 bool OnScreen(Simulator& sim, const SceneObject& object) {
     const auto point = sim.scene().camera->WorldToScreenPoint(object.position());
-    return point && point->x >= 0.0f && point->x <= 1080.0f && point->y >= 0.0f &&
-           point->y <= 1920.0f;
+    return point && point->x >= 0.0f && point->x <= kReferenceCanvas.x && point->y >= 0.0f &&
+           point->y <= kReferenceCanvas.y;
 }
 
 // A player can reach every purchase: each station's point is on screen while the train stands

@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include "game/GameController.h"
 #include "passengers/PassengerType.h"
 #include "passengers/PlaceController.h"
 #include "passengers/VagonController.h"
@@ -19,8 +20,8 @@
 namespace loopline::testing {
 
 /// Seat or slot counts per capacity level, all with the same count.
-inline std::array<int, kCapacityLevels> Counts(std::initializer_list<int> first_levels) {
-    std::array<int, kCapacityLevels> counts{};
+inline std::array<int, kLadderLevels> Counts(std::initializer_list<int> first_levels) {
+    std::array<int, kLadderLevels> counts{};
     int last = 1;
     std::size_t k = 0;
     for (int c : first_levels)
@@ -35,8 +36,7 @@ inline VagonController& MakeWagon(World& world, const std::string& name, glm::ve
                                   const SeatSettings& seats = {}) {
     SceneObject& wagon = world.CreateObject(name);
     wagon.SetPosition(position);
-    wagon.AddChild("Body").AddChild("Seats");
-    BuildWagonSeats(wagon, seats);
+    BuildWagonSeats(wagon.AddChild("Body").AddChild("Seats"), seats);
     auto& vagon = wagon.AddComponent<VagonController>();
     vagon.Loading();
     return vagon;

@@ -16,7 +16,7 @@ using testing::SlotTypes;
 using testing::TickFor;
 
 struct OnePlatform {
-    explicit OnePlatform(std::array<int, kCapacityLevels> slots = Counts({5, 7, 7, 9}),
+    explicit OnePlatform(std::array<int, kLadderLevels> slots = Counts({5, 7, 7, 9}),
                          WorldOptions options = {})
         : world(std::move(options)) {
         StationSettings settings;

@@ -1,5 +1,8 @@
 #include "platform/Button.h"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/SceneObject.h"
@@ -86,6 +89,44 @@ TEST(ButtonTest, ActionGoesToTheFirstBehaviourThatKnowsTheOperation) {
     f.log.clear();
     f.world.Click(f.button);
     EXPECT_EQ(f.log, Log{"Second Call Buy"});
+}
+
+TEST(ButtonTest, AnOperationNobodyHandlesIsLoggedOnce) {
+    struct Case {
+        const char* name;
+        bool target_is_shop;  ///< else the popup, which has no behaviour at all
+        std::string operation;
+        std::string argument;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"handled", true, "Buy", "", {}},
+        {"set active is the button's own", false, "SetActive", "true", {}},
+        {"unknown operation",
+         true,
+         "Sell",
+         "",
+         {"button Canvas/Panel/SpeedButton: no behaviour on Shop handles Sell"}},
+        {"unknown operation with its argument",
+         true,
+         "Sell",
+         "Speed",
+         {"button Canvas/Panel/SpeedButton: no behaviour on Shop handles Sell(\"Speed\")"}},
+        {"a target without behaviours",
+         false,
+         "Buy",
+         "",
+         {"button Canvas/Panel/SpeedButton: no behaviour on Canvas/Popup handles Buy"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.shop_recorder.only_operation = "Buy";
+        f.button.on_click = {{c.target_is_shop ? &f.shop : &f.popup, c.operation, c.argument}};
+        EXPECT_TRUE(f.world.Click(f.button));
+        EXPECT_EQ(f.world.device().log(), c.log);
+        EXPECT_EQ(f.log, c.operation == "Buy" && c.target_is_shop ? Log{"Shop Call Buy"} : Log{});
+    }
 }
 
 TEST(ButtonTest, SpawnedButtonTargetsTheCopy) {

@@ -1,5 +1,9 @@
 #include "platform/SceneObject.h"
 
+#include <initializer_list>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <glm/gtc/quaternion.hpp>
 
@@ -249,6 +253,66 @@ TEST(SceneObjectTest, ChildrenKeepTheirOrder) {
     parent.child(2)->AddChild("deep");
     EXPECT_EQ(parent.FindDescendant("deep"), parent.child(2)->child(0));
     EXPECT_EQ(parent.FindDescendant("missing"), nullptr);
+}
+
+TEST(SceneObjectTest, ChildAtFollowsTheIndicesOrNamesThePathTheSceneLacks) {
+    World world;
+    SceneObject& wagon = world.CreateObject("Train").AddChild("Train_Vagon_2");
+    SceneObject& body = wagon.AddChild("Body");
+    body.AddChild("Seats");
+    SceneObject& looks = body.AddChild("Looks");
+    SceneObject& plain = looks.AddChild("Plain");
+    struct Case {
+        const char* what;
+        std::initializer_list<std::size_t> indices;
+        SceneObject* found;
+        const char* line;  ///< the debug log's line, or null for none
+    };
+    const Case cases[] = {
+        {"one step", {0}, &body, nullptr},
+        {"down three", {0, 1, 0}, &plain, nullptr},
+        {"no indices is the object itself", {}, &wagon, nullptr},
+        {"missing at the end",
+         {0, 1, 1},
+         nullptr,
+         "missing scene object Train/Train_Vagon_2/Body/Looks/#1 "
+         "(Train/Train_Vagon_2/Body/Looks has 1 child)"},
+        {"missing on the way",
+         {0, 0, 3, 2},
+         nullptr,
+         "missing scene object Train/Train_Vagon_2/Body/Seats/#3/#2 "
+         "(Train/Train_Vagon_2/Body/Seats has 0 children)"},
+        {"past the first level",
+         {5},
+         nullptr,
+         "missing scene object Train/Train_Vagon_2/#5 (Train/Train_Vagon_2 has 1 child)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = world.device().log().size();
+        EXPECT_EQ(wagon.ChildAt(c.indices), c.found);
+        const std::vector<std::string>& log = world.device().log();
+        if (c.line == nullptr) {
+            EXPECT_EQ(log.size(), before);
+        } else {
+            ASSERT_EQ(log.size(), before + 1);
+            EXPECT_EQ(log.back(), c.line);
+        }
+    }
+}
+
+TEST(SceneObjectTest, SetChildActiveSwitchesAPresentChildAndSkipsAMissingOne) {
+    World world;
+    SceneObject& hint = world.CreateObject("ObuchObject");
+    SceneObject& stage = hint.AddChild("Stage_0");
+    hint.SetChildActive({0}, false);
+    EXPECT_FALSE(stage.active_self());
+    EXPECT_TRUE(world.device().log().empty());
+    hint.SetChildActive({3}, true);
+    EXPECT_EQ(
+        world.device().log(),
+        std::vector<std::string>{"missing scene object ObuchObject/#3 (ObuchObject has 1 child)"});
+    EXPECT_FALSE(stage.active_self());
 }
 
 }  // namespace

@@ -79,8 +79,8 @@ struct GameFixture {
     /// The ten seat sets on every wagon.
     void AddSeats(const SeatSettings& seats = {}) {
         if (train.player == nullptr) AddTrain();
-        for (SceneObject* wagon : train.wagons)
-            BuildWagonSeats(*wagon, seats);
+        for (SceneObject* container : train.wagon_seats)
+            BuildWagonSeats(*container, seats);
     }
     /// The camera on the locomotive and ground under the whole view, so that a press drives.
     Camera& AddView(glm::vec3 ground_center = {600, 0, 300}, glm::vec2 ground_size = {4000, 4000}) {
