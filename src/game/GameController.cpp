@@ -1,7 +1,6 @@
 #include "game/GameController.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "ads/AdsManager.h"
 #include "game/NumberFormat.h"
@@ -10,6 +9,7 @@
 #include "platform/Animator.h"
 #include "platform/Button.h"
 #include "platform/Image.h"
+#include "platform/Log.h"
 #include "platform/ParticleEffect.h"
 #include "platform/SceneObject.h"
 #include "platform/Text.h"
@@ -324,8 +324,8 @@ int GameController::ReadLevel(const char* key) const {
     if (level >= 1 && level <= kTopLevel) return level;
     // Only purchases write levels, so this store was edited or damaged; a level outside the
     // ladder would read past the price and value tables.
-    std::fprintf(stderr, "preference \"%s\" holds %d, outside 1..%d; using %d\n", key, level,
-                 kTopLevel, level < 1 ? 1 : kTopLevel);
+    LogMessage("preference \"", key, "\" holds ", level, ", outside 1..", kTopLevel, "; using ",
+               level < 1 ? 1 : kTopLevel);
     return level < 1 ? 1 : kTopLevel;
 }
 

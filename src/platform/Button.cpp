@@ -1,6 +1,7 @@
 #include "platform/Button.h"
 
 #include "platform/Behaviour.h"
+#include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 
@@ -34,8 +35,8 @@ void Button::ReportUnhandled(const ButtonAction& action) const {
     // A binding that does nothing looks like a dead button to the player; say which it is.
     std::string call = action.operation;
     if (!action.argument.empty()) call += "(\"" + action.argument + "\")";
-    object().world().device().DebugLog("button " + object().path() + ": no behaviour on " +
-                                       action.target->path() + " handles " + call);
+    LogMessage("button ", object().path(), ": no behaviour on ", action.target->path(), " handles ",
+               call);
 }
 
 void Button::RemapReferences(const CloneMap& map) {

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "platform/Behaviour.h"
+#include "platform/Log.h"
 #include "platform/World.h"
 
 namespace loopline {
@@ -59,8 +60,8 @@ SceneObject* SceneObject::ChildAt(std::initializer_list<std::size_t> indices) co
         for (; it != indices.end(); ++it)
             wanted += "/#" + std::to_string(*it);
         const std::size_t count = at->children_.size();
-        world_->device().DebugLog("missing scene object " + wanted + " (" + at->path() + " has " +
-                                  std::to_string(count) + (count == 1 ? " child)" : " children)"));
+        LogMessage("missing scene object ", wanted, " (", at->path(), " has ", count,
+                   count == 1 ? " child)" : " children)");
         return nullptr;
     }
     return const_cast<SceneObject*>(at);

@@ -5,17 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "support/GameFixture.h"
+#include "support/LogCapture.h"
 
 namespace loopline::testing {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-/// The debug log's lines from `from` on.
-Lines LogFrom(World& world, std::size_t from) {
-    const Lines& log = world.device().log();
-    return {log.begin() + static_cast<std::ptrdiff_t>(from), log.end()};
-}
 
 /// Removes the object from the scene before the next test step runs.
 void Remove(GameFixture& f, SceneObject& object) {
@@ -23,7 +18,7 @@ void Remove(GameFixture& f, SceneObject& object) {
     f.world.Tick();
 }
 
-// A scene that lacks a part the game reaches by position gets a log line naming the path, and
+// A scene that lacks a part the game reaches by position gets a message naming the path, and
 // the rest of the step still runs.
 TEST(BrokenScene, TheMenuStepNamesTheMissingHintStagesAndStillTopsUp) {
     GameScene s;
@@ -32,11 +27,11 @@ TEST(BrokenScene, TheMenuStepNamesTheMissingHintStagesAndStillTopsUp) {
     // Stages 2 and 3 gone: the hint object keeps children 0 and 1.
     Remove(s, *s.ui.hint->child(3));
     Remove(s, *s.ui.hint->child(2));
-    const std::size_t from = s.world.device().log().size();
+    LogCapture messages;
 
     s.game().OpenUpgradeMenu();
 
-    const Lines log = LogFrom(s.world, from);
+    const Lines log = messages.lines();
     EXPECT_EQ(std::count(log.begin(), log.end(),
                          "missing scene object Canvas/ObuchObject/#2 (Canvas/ObuchObject has 2 "
                          "children)"),
@@ -59,13 +54,13 @@ TEST(BrokenScene, AWagonWithoutItsLooksStillTurnsVip) {
     SceneObject& body = *s.train.wagons[0]->child(0);
     Remove(s, *body.child(1));
     s.SetMoney(100000);
-    const std::size_t from = s.world.device().log().size();
+    LogCapture messages;
 
     s.game().UpgradeVoid("Wagons");
 
     EXPECT_EQ(s.game().wagon_lvl, 5);
     EXPECT_TRUE(s.wagon(0).VipBool);
-    const Lines log = LogFrom(s.world, from);
+    const Lines log = messages.lines();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(),
               "missing scene object Train/Train_Vagon_1/Body/#1 "
@@ -83,13 +78,13 @@ TEST(BrokenScene, APlatformWithoutTheNextLayoutKeepsItsOwnAndSaysWhichIsMissing)
         Remove(s, *layouts.child(layouts.child_count() - 1));
     }
     s.SetMoney(100000);
-    const std::size_t from = s.world.device().log().size();
+    LogCapture messages;
 
     s.game().UpgradeVoid("Capacity");
 
     EXPECT_EQ(s.game().capacity_lvl, 2);
     EXPECT_TRUE(layouts.child(0)->active_self());
-    const Lines log = LogFrom(s.world, from);
+    const Lines log = messages.lines();
     const std::string line =
         "missing scene object " + layouts.path() + "/#1 (" + layouts.path() + " has 1 child)";
     EXPECT_EQ(std::count(log.begin(), log.end(), line), 1)
@@ -104,12 +99,12 @@ TEST(BrokenScene, AJunctionPanelWithoutItsPurchaseZoneBuysNothing) {
     ASSERT_EQ(holder.child(5), w.panels[0].zone);
     Remove(w, *w.panels[0].zone);
     w.SetMoney(kPanelPrice);
-    const std::size_t from = w.world.device().log().size();
+    LogCapture messages;
 
     w.TapAt(w.PanelTapPoint());
 
-    EXPECT_EQ(LogFrom(w.world, from), (Lines{"missing scene object " + holder.name() + "/#5 (" +
-                                             holder.name() + " has 5 children)"}));
+    EXPECT_EQ(messages.lines(), (Lines{"missing scene object " + holder.name() + "/#5 (" +
+                                       holder.name() + " has 5 children)"}));
     EXPECT_EQ(w.game().Money, static_cast<float>(kPanelPrice));
     EXPECT_FALSE(w.junctions[0].junction->BuyBool);
 }

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include "support/LogCapture.h"
+
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 #include "support/Recorder.h"
 
 namespace loopline {
 namespace {
+
+using testing::LogCapture;
 
 using test_support::Log;
 using test_support::Recorder;
@@ -123,8 +127,9 @@ TEST(ButtonTest, AnOperationNobodyHandlesIsLoggedOnce) {
         Fixture f;
         f.shop_recorder.only_operation = "Buy";
         f.button.on_click = {{c.target_is_shop ? &f.shop : &f.popup, c.operation, c.argument}};
+        LogCapture messages;
         EXPECT_TRUE(f.world.Click(f.button));
-        EXPECT_EQ(f.world.device().log(), c.log);
+        EXPECT_EQ(messages.lines(), c.log);
         EXPECT_EQ(f.log, c.operation == "Buy" && c.target_is_shop ? Log{"Shop Call Buy"} : Log{});
     }
 }

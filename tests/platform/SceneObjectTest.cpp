@@ -1,4 +1,5 @@
 #include "platform/SceneObject.h"
+#include "support/LogCapture.h"
 
 #include <initializer_list>
 #include <string>
@@ -12,6 +13,8 @@
 
 namespace loopline {
 namespace {
+
+using testing::LogCapture;
 
 constexpr float kTolerance = 1e-4f;
 
@@ -170,7 +173,7 @@ TEST(SceneObjectTest, ActiveInHierarchyFollowsEveryAncestor) {
         {false, false, true}, {true, false, false}, {false, true, false}, {true, true, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.root << c.middle << c.leaf);
+        SCOPED_TRACE(::testing::Message() << c.root << c.middle << c.leaf);
         root.SetActive(c.root);
         middle.SetActive(c.middle);
         leaf.SetActive(c.leaf);
@@ -289,14 +292,12 @@ TEST(SceneObjectTest, ChildAtFollowsTheIndicesOrNamesThePathTheSceneLacks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::size_t before = world.device().log().size();
+        LogCapture messages;
         EXPECT_EQ(wagon.ChildAt(c.indices), c.found);
-        const std::vector<std::string>& log = world.device().log();
         if (c.line == nullptr) {
-            EXPECT_EQ(log.size(), before);
+            EXPECT_TRUE(messages.lines().empty());
         } else {
-            ASSERT_EQ(log.size(), before + 1);
-            EXPECT_EQ(log.back(), c.line);
+            EXPECT_EQ(messages.lines(), std::vector<std::string>{c.line});
         }
     }
 }
@@ -305,13 +306,16 @@ TEST(SceneObjectTest, SetChildActiveSwitchesAPresentChildAndSkipsAMissingOne) {
     World world;
     SceneObject& hint = world.CreateObject("ObuchObject");
     SceneObject& stage = hint.AddChild("Stage_0");
+    LogCapture messages;
     hint.SetChildActive({0}, false);
     EXPECT_FALSE(stage.active_self());
-    EXPECT_TRUE(world.device().log().empty());
+    EXPECT_TRUE(messages.lines().empty());
     hint.SetChildActive({3}, true);
     EXPECT_EQ(
-        world.device().log(),
+        messages.lines(),
         std::vector<std::string>{"missing scene object ObuchObject/#3 (ObuchObject has 1 child)"});
+    // A broken scene is the program's message, not a line of the game's debug log.
+    EXPECT_TRUE(world.device().log().empty());
     EXPECT_FALSE(stage.active_self());
 }
 
