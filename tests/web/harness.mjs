@@ -120,16 +120,128 @@ function livingProcesses(group) {
   return living;
 }
 
-/** A phone-shaped page (360 x 640 CSS pixels at pixel ratio 2, touch) with its console kept. */
-export async function phonePage(browser) {
+/**
+ * Real shapes of phones and one desktop, in CSS pixels at their pixel ratio: the view must draw
+ * at each, letterboxed into 9:16 wherever the page is not of that shape.
+ */
+export const viewports = [
+  { name: "360 x 640 at 2", width: 360, height: 640, deviceScaleFactor: 2, isMobile: true,
+    hasTouch: true },
+  { name: "390 x 844 at 3", width: 390, height: 844, deviceScaleFactor: 3, isMobile: true,
+    hasTouch: true },
+  { name: "412 x 915 at 2.625", width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true,
+    hasTouch: true },
+  { name: "360 x 800 at 3", width: 360, height: 800, deviceScaleFactor: 3, isMobile: true,
+    hasTouch: true },
+  { name: "844 x 390 at 3, landscape", width: 844, height: 390, deviceScaleFactor: 3,
+    isMobile: true, hasTouch: true },
+  { name: "desktop 1280 x 800", width: 1280, height: 800, deviceScaleFactor: 1, isMobile: false,
+    hasTouch: false },
+];
+
+/**
+ * A page of the given shape (by default the first phone of `viewports`) with its console kept
+ * in `page.consoleLines`.
+ */
+export async function phonePage(browser, viewport = viewports[0]) {
   const page = await browser.newPage();
   page.setDefaultTimeout(120000);
-  await page.setViewport({ width: 360, height: 640, deviceScaleFactor: 2, isMobile: true,
-                           hasTouch: true });
+  const { width, height, deviceScaleFactor, isMobile, hasTouch } = viewport;
+  await page.setViewport({ width, height, deviceScaleFactor, isMobile, hasTouch });
   page.consoleLines = [];
   page.on("console", (message) => page.consoleLines.push(message.text()));
   page.on("pageerror", (error) => page.consoleLines.push(`page error: ${error.message}`));
   return page;
+}
+
+/** The console lines in which the browser reports a WebGL error. */
+export function webglErrors(page) {
+  return page.consoleLines.filter((line) => /GL_INVALID|WebGL: |GL ERROR/i.test(line));
+}
+
+/** The game's reference view, which every screen is laid out on. */
+export const referenceView = { width: 1080, height: 1920 };
+
+/**
+ * Where the 9:16 view lies in a page of `viewport`'s size, in CSS pixels: as large as fits,
+ * centred, the rest bars. { x, y, width, height, scale }, scale being CSS px per reference px.
+ */
+export function viewRect(viewport) {
+  const scale = Math.min(viewport.width / referenceView.width,
+                         viewport.height / referenceView.height);
+  const width = referenceView.width * scale;
+  const height = referenceView.height * scale;
+  return { x: (viewport.width - width) / 2, y: (viewport.height - height) / 2, width, height,
+           scale };
+}
+
+/** A point of the reference view ([x, y] from its top left) in the page's CSS pixels. */
+export function pagePoint(viewport, [x, y]) {
+  const view = viewRect(viewport);
+  return { x: view.x + x * view.scale, y: view.y + y * view.scale };
+}
+
+/**
+ * The screens' buttons as the game lays them out (src/scene/GameUiBuilder.cpp), in reference
+ * pixels [x, y, width, height]. The page tells no widget's rect, so the layout is kept here.
+ */
+const cardX = 90;
+const cardY = (card) => 560 + 330 * card;
+const upgradeButton = (card) => [cardX + 560, cardY(card) + 50, 300, 144];
+export const buttons = {
+  AgreementOn: [240, 1300, 600, 160],
+  PrivacyPolicy: [240, 1490, 600, 144],
+  SettingsOpen: [906, 38, 144, 144],
+  SettingsClose: [786, 570, 144, 144],
+  SoundOn: [240, 715, 600, 144],
+  SoundOff: [240, 715, 600, 144],
+  VibrationOn: [240, 895, 600, 144],
+  VibrationOff: [240, 895, 600, 144],
+  AgreementOff: [240, 1130, 600, 144],
+  Upgrade_Speed: upgradeButton(0),
+  Upgrade_Capacity: upgradeButton(1),
+  Upgrade_Wagons: upgradeButton(2),
+  CloseUpgradeMenu: [866, 408, 144, 144],
+  BuyButton_Obuch: upgradeButton(1),
+};
+
+/** The centre of the named button of `buttons` in the page's CSS pixels. */
+export function buttonPoint(viewport, name) {
+  const rect = buttons[name];
+  if (!rect) throw new Error(`no button ${name} in the harness's layout`);
+  return pagePoint(viewport, [rect[0] + rect[2] / 2, rect[1] + rect[3] / 2]);
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** The page's DevTools session, made once. */
+async function devtools(page) {
+  page.devtools ??= await page.createCDPSession();
+  return page.devtools;
+}
+
+/**
+ * A finger's tap at CSS pixels (x, y) through the DevTools protocol, as a touch screen sends it:
+ * touchStart, a short hold, touchEnd.
+ */
+export async function touchTap(page, { x, y }, holdMs = 80) {
+  const session = await devtools(page);
+  await session.send("Input.dispatchTouchEvent", {
+    type: "touchStart", touchPoints: [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }],
+  });
+  await sleep(holdMs);
+  await session.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+}
+
+/** A left mouse button's click at CSS pixels (x, y) through the DevTools protocol. */
+export async function mouseClick(page, { x, y }, holdMs = 80) {
+  const session = await devtools(page);
+  await session.send("Input.dispatchMouseEvent", { type: "mouseMoved", x, y });
+  await session.send("Input.dispatchMouseEvent",
+                     { type: "mousePressed", x, y, button: "left", buttons: 1, clickCount: 1 });
+  await sleep(holdMs);
+  await session.send("Input.dispatchMouseEvent",
+                     { type: "mouseReleased", x, y, button: "left", buttons: 0, clickCount: 1 });
 }
 
 /** The page as presented, decoded: { width, height, at(x, y) -> [r, g, b] } in image pixels. */

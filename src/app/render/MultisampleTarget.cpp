@@ -1,10 +1,33 @@
 #include "app/render/MultisampleTarget.h"
 
+#include <initializer_list>
 #include <iostream>
 
 #include "app/render/Letterbox.h"
 
 namespace loopline {
+namespace {
+
+/// A colour renderbuffer of `samples` (0 for one) attached to the bound framebuffer.
+GLuint AttachColor(GLsizei samples, GLenum format, glm::ivec2 size) {
+    GLuint color = 0;
+    glGenRenderbuffers(1, &color);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, size.x, size.y);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    return color;
+}
+
+/// Whether the bound framebuffer can be drawn to; says why not on the console.
+bool Complete(const char* what) {
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status == GL_FRAMEBUFFER_COMPLETE) return true;
+    std::cerr << "loopline: no multisampled view (" << what << " status " << status
+              << "); drawing without\n";
+    return false;
+}
+
+}  // namespace
 
 MultisampleTarget::~MultisampleTarget() {
     Release();
@@ -12,32 +35,11 @@ MultisampleTarget::~MultisampleTarget() {
 
 bool MultisampleTarget::Bind(glm::ivec2 size) {
     if (failed_ || size.x <= 0 || size.y <= 0) return false;
-    if (size != size_ || framebuffer_ == 0) {
+    if ((size != size_ || framebuffer_ == 0) && !Make(size)) {
         Release();
-        glGenFramebuffers(1, &framebuffer_);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-        glGenRenderbuffers(1, &color_);
-        glBindRenderbuffer(GL_RENDERBUFFER, color_);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, kSamples, color_format_, size.x, size.y);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
-        // 24-bit depth: at the camera's distance 16 bits cannot tell a model's signs and trim
-        // a few centimetres proud of a roof or a wall from the surface under them.
-        glGenRenderbuffers(1, &depth_);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, kSamples, GL_DEPTH_COMPONENT24, size.x,
-                                         size.y);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-        if (status != GL_FRAMEBUFFER_COMPLETE) {
-            std::cerr << "loopline: no multisampled view (status " << status
-                      << "); drawing without\n";
-            Release();
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            failed_ = true;
-            return false;
-        }
-        size_ = size;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        failed_ = true;
+        return false;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glViewport(0, 0, size_.x, size_.y);
@@ -46,8 +48,37 @@ bool MultisampleTarget::Bind(glm::ivec2 size) {
     return true;
 }
 
+bool MultisampleTarget::Make(glm::ivec2 size) {
+    Release();
+    glGenFramebuffers(1, &framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    color_ = AttachColor(kSamples, color_format_, size);
+    // 24-bit depth: at the camera's distance 16 bits cannot tell a model's signs and trim a few
+    // centimetres proud of a roof or a wall from the surface under them.
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, kSamples, GL_DEPTH_COMPONENT24, size.x,
+                                     size.y);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    if (!Complete("multisampled")) return false;
+
+    glGenFramebuffers(1, &resolved_framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, resolved_framebuffer_);
+    resolved_color_ = AttachColor(0, color_format_, size);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    if (!Complete("resolved")) return false;
+    size_ = size;
+    return true;
+}
+
 void MultisampleTarget::ResolveToWindow(glm::ivec2 origin) const {
+    // The samples are averaged in place, then the plain copy is moved where the letterbox wants
+    // it; only a single-sampled read may change the rectangle.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_framebuffer_);
+    glBlitFramebuffer(0, 0, size_.x, size_.y, 0, 0, size_.x, size_.y, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved_framebuffer_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, size_.x, size_.y, origin.x, origin.y, origin.x + size_.x,
                       origin.y + size_.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -55,10 +86,11 @@ void MultisampleTarget::ResolveToWindow(glm::ivec2 origin) const {
 }
 
 void MultisampleTarget::Release() {
-    if (framebuffer_ != 0) glDeleteFramebuffers(1, &framebuffer_);
-    if (color_ != 0) glDeleteRenderbuffers(1, &color_);
-    if (depth_ != 0) glDeleteRenderbuffers(1, &depth_);
-    framebuffer_ = color_ = depth_ = 0;
+    for (GLuint* framebuffer : {&framebuffer_, &resolved_framebuffer_})
+        if (*framebuffer != 0) glDeleteFramebuffers(1, framebuffer);
+    for (GLuint* buffer : {&color_, &depth_, &resolved_color_})
+        if (*buffer != 0) glDeleteRenderbuffers(1, buffer);
+    framebuffer_ = color_ = depth_ = resolved_framebuffer_ = resolved_color_ = 0;
     size_ = glm::ivec2(0);
 }
 

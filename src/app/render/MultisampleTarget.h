@@ -8,7 +8,9 @@ namespace loopline {
 
 /// A 4x multisampled colour and depth target that the 3D view is drawn into and then resolved
 /// onto the window's framebuffer. Made with the renderer, after the first frame, so the
-/// window itself stays single-sampled and quick to open.
+/// window itself stays single-sampled and quick to open. The resolve goes through a
+/// single-sampled copy of the same size and format: WebGL2 resolves a multisampled buffer only
+/// into the same rectangle of one of its format, and the letterbox moves the view.
 class MultisampleTarget {
   public:
     static constexpr int kSamples = 4;
@@ -31,6 +33,7 @@ class MultisampleTarget {
     void ResolveToWindow(glm::ivec2 origin) const;
 
   private:
+    bool Make(glm::ivec2 size);
     void Release();
 
     GLenum color_format_ = GL_RGBA8;
@@ -38,6 +41,8 @@ class MultisampleTarget {
     GLuint framebuffer_ = 0;
     GLuint color_ = 0;
     GLuint depth_ = 0;
+    GLuint resolved_framebuffer_ = 0;  ///< single-sampled, which a blit may move and convert
+    GLuint resolved_color_ = 0;
     bool failed_ = false;  ///< the GL refused once; not asked again
 };
 

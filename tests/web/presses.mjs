@@ -1,0 +1,160 @@
+// Presses of every kind compared with the script's clicks, for the touch tests: each story is
+// played twice from the same start, in browser contexts of their own so neither sees the
+// other's storage, once clicked by the script and once pressed through the browser's own input
+// (DevTools protocol), and each press must leave what the script's click of the same control
+// leaves: the same money, levels, screens, settings and opened addresses.
+import assert from "node:assert/strict";
+import { phonePage, gameReady, seedStore, viewports, buttonPoint, touchTap, mouseClick, waitFor,
+         screenshot, viewRect } from "./harness.mjs";
+
+/** The finger's phone; its 9:16 view is letterboxed. */
+export const phone =
+  viewports.find((viewport) => viewport.width === 390 && viewport.height === 844);
+/**
+ * The script's page: the world does not depend on the page's size, and a small page renders
+ * many times faster in SwiftShader, which leaves the machine to the finger's page.
+ */
+const scriptPage = { width: 360, height: 640, deviceScaleFactor: 1, isMobile: true,
+                     hasTouch: true };
+
+/** What a button press may change, from the page's dump and its window.open count. */
+async function state(page) {
+  const { dump, opens } =
+    await page.evaluate(() => ({ dump: loopline.dump(), opens: window.opened.length }));
+  const { ui } = dump;
+  return {
+    money: dump.money,
+    levels: dump.levels,
+    screens: { consent: ui.consent, loading: ui.loading_screen, settings: ui.settings,
+               upgrade_menu: ui.upgrade_menu, blocker: ui.blocker, hints: ui.hint_stages },
+    settings: { Sound: dump.prefs.Sound ?? 1, Vibration: dump.prefs.Vibration ?? 1,
+                ConsentAccept: dump.prefs.ConsentAccept ?? 0 },
+    urls_opened: dump.urls_opened,
+    junctions: dump.junctions.map((junction) => [junction.name, junction.bought]),
+    purchase_points: dump.purchase_points.map((point) => [point.name, point.bought]),
+    window_opens: opens,
+    // A press on a button must not reach the view behind it and start the train.
+    standing: dump.train.standing,
+  };
+}
+
+const script = (page, text) => page.evaluate((t) => loopline.run(t), text);
+
+/**
+ * Where a junction's purchase sign shows in the page, in CSS pixels: the middle of its dark
+ * price plate, the only thing of that colour in the world. The page tells no world object's
+ * screen point, so it is found in the picture.
+ */
+async function signPoint(page) {
+  const shot = await screenshot(page);
+  const ratio = shot.width / phone.width;
+  const view = viewRect(phone);
+  const isPlate = ([r, g, b]) => Math.abs(r - 56) < 8 && Math.abs(g - 58) < 8 &&
+                                 Math.abs(b - 66) < 8;
+  // Below the money panel, whose colour is near the plate's.
+  const top = (view.y + 200 * view.scale) * ratio;
+  const bottom = (view.y + view.height) * ratio;
+  let count = 0;
+  let sumX = 0;
+  let sumY = 0;
+  for (let y = top; y < bottom; y += 2) {
+    for (let x = view.x * ratio; x < (view.x + view.width) * ratio; x += 2) {
+      if (!isPlate(shot.at(x, y))) continue;
+      ++count;
+      sumX += x;
+      sumY += y;
+    }
+  }
+  assert.ok(count > 100, `no purchase sign in the view (${count} plate pixels)`);
+  return { x: sumX / count / ratio, y: sumY / count / ratio };
+}
+
+/** Things of the world a press may reach, and how each is found on the screen. */
+const worldTargets = { BuyNewRailTriggerPanel_1: signPoint };
+
+/**
+ * A fresh page in a browser context of its own, started from `prefs`, with window.open
+ * counted instead of opening a tab, and played until `setup` (a script) has ended.
+ */
+async function startPage(browser, server, viewport, { prefs, setup }) {
+  const context = await browser.createBrowserContext();
+  const page = await phonePage(context, viewport);
+  await page.evaluateOnNewDocument(() => {
+    window.opened = [];
+    window.open = (url) => {
+      window.opened.push(String(url));
+      return null;
+    };
+  });
+  if (prefs) await seedStore(page, prefs);
+  await page.goto(server.url);
+  await gameReady(page);
+  // The consent buttons take presses only once the loading animation has stopped.
+  if (!prefs?.ConsentAccept)
+    await waitFor("the consent screen", async () => (await state(page)).screens.consent);
+  if (setup) await script(page, setup);
+  return { page, close: () => context.close() };
+}
+
+/**
+ * Plays `presses` ([name, how] with how "script", "touch" or "mouse") on a page made by
+ * startPage, each followed by a second of game time; the state before and after each. The
+ * script clicks a button and taps a thing of the world (`worldTargets`) by its name.
+ */
+async function play({ browser, server }, start, presses) {
+  const viewport = presses.every(([, how]) => how === "script") ? scriptPage : phone;
+  const { page, close } = await startPage(browser, server, viewport, start);
+  try {
+    const seen = [];
+    let before = await state(page);
+    for (const [name, how] of presses) {
+      const inWorld = name in worldTargets;
+      if (how === "script") await script(page, `${inWorld ? "tap" : "click"} ${name}\n`);
+      else {
+        const point = inWorld ? await worldTargets[name](page) : buttonPoint(phone, name);
+        await (how === "touch" ? touchTap : mouseClick)(page, point);
+      }
+      await script(page, "wait 1\n");
+      const after = await state(page);
+      seen.push({ name, how, before, after });
+      before = after;
+    }
+    return seen;
+  } finally {
+    await close();
+  }
+}
+
+/**
+ * Plays the story clicked by the script and pressed by `how` (one of play's, per press where
+ * an array) on `browser`, from pages of `server`; every press must leave the same state as the
+ * script's, and the script's presses must each change something, or the comparison proves
+ * nothing. `check(clicked, pressed)` asserts what the story must do besides.
+ */
+export async function pressesMatchTheScript({ browser, server }, start, names, how,
+                                            check = () => {}) {
+  // Side by side: each page's world runs in real time whatever the other page does.
+  const hows = names.map((name, k) => [name, Array.isArray(how) ? how[k] : how]);
+  const [clicked, pressed] = await Promise.all([
+    play({ browser, server }, start, names.map((name) => [name, "script"])),
+    play({ browser, server }, start, hows),
+  ]);
+  for (const step of clicked)
+    assert.notDeepEqual(step.after, step.before, `click ${step.name} changed nothing`);
+  check(clicked, pressed);
+  const differing = pressed.filter((step, k) => {
+    try {
+      assert.deepEqual(step.after, clicked[k].after);
+      return false;
+    } catch {
+      return true;
+    }
+  });
+  assert.deepEqual(
+    differing.map((step) => `${step.how} ${step.name}`), [],
+    differing.map((step) => {
+      const k = pressed.indexOf(step);
+      return `${step.how} ${step.name}: ${JSON.stringify(step.after)}\n  script click: ` +
+             JSON.stringify(clicked[k].after);
+    }).join("\n"));
+}
