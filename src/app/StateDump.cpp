@@ -11,7 +11,6 @@
 #include "passengers/SpotController.h"
 #include "passengers/VagonController.h"
 #include "platform/Animator.h"
-#include "platform/Button.h"
 #include "platform/SceneObject.h"
 #include "platform/Text.h"
 #include "platform/World.h"
@@ -174,17 +173,6 @@ json DumpState(World& world, const LoadedScene& scene) {
     dump["log"] = world.device().log();
     dump["objects"] = world.CountObjects();
     return dump;
-}
-
-json DumpButtons(const World& world) {
-    json buttons = json::object();
-    for (const Widget* widget : world.widgets()) {
-        const auto* button = dynamic_cast<const Button*>(widget);
-        if (button == nullptr || !button->interactable || !Visible(&button->object())) continue;
-        const UiRect& rect = button->rect;
-        buttons[button->object().name()] = {rect.x, rect.y, rect.width, rect.height};
-    }
-    return buttons;
 }
 
 std::string WriteStateDump(World& world, const LoadedScene& scene, const std::string& path) {

@@ -4,8 +4,8 @@
 // (DevTools protocol), and each press must leave what the script's click of the same control
 // leaves: the same money, levels, screens, settings and opened addresses.
 import assert from "node:assert/strict";
-import { phonePage, gameReady, seedStore, viewports, buttonPoint, touchTap, mouseClick, waitFor,
-         screenshot, viewRect } from "./harness.mjs";
+import { phonePage, gameReady, seedStore, viewports, buttonPoint, touchTap, mouseClick, waitFor }
+  from "./harness.mjs";
 
 /** The finger's phone; its 9:16 view is letterboxed. */
 export const phone =
@@ -30,7 +30,8 @@ async function state(page) {
     settings: { Sound: dump.prefs.Sound ?? 1, Vibration: dump.prefs.Vibration ?? 1,
                 ConsentAccept: dump.prefs.ConsentAccept ?? 0 },
     urls_opened: dump.urls_opened,
-    junctions: dump.junctions.map((junction) => [junction.name, junction.bought]),
+    junctions: dump.junctions.map((junction) => [junction.name, junction.bought,
+                                                 junction.Polozjenie]),
     purchase_points: dump.purchase_points.map((point) => [point.name, point.bought]),
     window_opens: opens,
     // A press on a button must not reach the view behind it and start the train.
@@ -41,36 +42,19 @@ async function state(page) {
 const script = (page, text) => page.evaluate((t) => loopline.run(t), text);
 
 /**
- * Where a junction's purchase sign shows in the page, in CSS pixels: the middle of its dark
- * price plate, the only thing of that colour in the world. The page tells no world object's
- * screen point, so it is found in the picture.
+ * Where a player would press the named thing of the world, in the page's CSS pixels, as the
+ * game finds it for the script's `tap` (the middle of its collider as the camera shows it).
  */
-async function signPoint(page) {
-  const shot = await screenshot(page);
-  const ratio = shot.width / phone.width;
-  const view = viewRect(phone);
-  const isPlate = ([r, g, b]) => Math.abs(r - 56) < 8 && Math.abs(g - 58) < 8 &&
-                                 Math.abs(b - 66) < 8;
-  // Below the money panel, whose colour is near the plate's.
-  const top = (view.y + 200 * view.scale) * ratio;
-  const bottom = (view.y + view.height) * ratio;
-  let count = 0;
-  let sumX = 0;
-  let sumY = 0;
-  for (let y = top; y < bottom; y += 2) {
-    for (let x = view.x * ratio; x < (view.x + view.width) * ratio; x += 2) {
-      if (!isPlate(shot.at(x, y))) continue;
-      ++count;
-      sumX += x;
-      sumY += y;
-    }
-  }
-  assert.ok(count > 100, `no purchase sign in the view (${count} plate pixels)`);
-  return { x: sumX / count / ratio, y: sumY / count / ratio };
+async function worldPoint(page, name) {
+  return page.evaluate((n) => {
+    const canvas = document.querySelector("#canvas").getBoundingClientRect();
+    const at = loopline.locate(n);
+    return { x: canvas.left + at.x, y: canvas.top + at.y };
+  }, name);
 }
 
 /** Things of the world a press may reach, and how each is found on the screen. */
-const worldTargets = { BuyNewRailTriggerPanel_1: signPoint };
+const worldTargets = new Set(["BuyNewRailTriggerPanel_1", "Povorot_1"]);
 
 /**
  * A fresh page in a browser context of its own, started from `prefs`, with window.open
@@ -108,10 +92,10 @@ async function play({ browser, server }, start, presses) {
     const seen = [];
     let before = await state(page);
     for (const [name, how] of presses) {
-      const inWorld = name in worldTargets;
+      const inWorld = worldTargets.has(name);
       if (how === "script") await script(page, `${inWorld ? "tap" : "click"} ${name}\n`);
       else {
-        const point = inWorld ? await worldTargets[name](page) : buttonPoint(phone, name);
+        const point = inWorld ? await worldPoint(page, name) : buttonPoint(phone, name);
         await (how === "touch" ? touchTap : mouseClick)(page, point);
       }
       await script(page, "wait 1\n");

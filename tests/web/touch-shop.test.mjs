@@ -30,13 +30,16 @@ test("the upgrade menu: the three UPGRADE buttons by touch and its close by a mo
     ["touch", "touch", "touch", "mouse"]);
 });
 
-test("a touch on a junction's purchase sign buys the junction", async () => {
+test("a touch on a junction's purchase sign buys the junction, and one on the junction switches it",
+     async () => {
   const atTheSign = {
     prefs: { ConsentAccept: int(1), Obuch: int(1), Money: float(5000) },
     setup: "wait 1.5\nstop-in BuyNewRailTrigger_1\nwait 0.5\n",
   };
-  await pressesMatchTheScript(run, atTheSign, ["BuyNewRailTriggerPanel_1"], "touch",
+  await pressesMatchTheScript(run, atTheSign, ["BuyNewRailTriggerPanel_1", "Povorot_1"], "touch",
                               (clicked, pressed) => {
-    assert.deepEqual(pressed[0].after.junctions[0], ["Povorot_1", true]);
+    assert.deepEqual(pressed[0].after.junctions[0].slice(0, 2), ["Povorot_1", true]);
+    assert.notEqual(pressed[1].after.junctions[0][2], pressed[1].before.junctions[0][2],
+                    "the junction switched");
   });
 });
