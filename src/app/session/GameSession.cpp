@@ -47,15 +47,15 @@ bool GameSession::BuildWorld(WorldSetup setup, std::string& error) {
     if (!setup.data_folder.empty()) world_->device().set_data_folder(setup.data_folder);
     std::optional<LoadedScene> scene = LoadScene(*world_, setup.scene_path, error);
     if (!scene) return false;
-    scene_ = std::make_unique<LoadedScene>(std::move(*scene));
-    const SceneRoles roles = FindSceneRoles(*world_, *scene_);
-    camera_ = roles.camera;
-    player_ = roles.player;
-    game_ = roles.game;
-    if (camera_ == nullptr) {
+    const SceneRoles roles = FindSceneRoles(*world_, *scene);
+    if (roles.camera == nullptr) {
         error = "the scene " + setup.scene_path + " has no camera";
         return false;
     }
+    camera_ = roles.camera;
+    player_ = roles.player;
+    game_ = roles.game;
+    scene_ = std::make_unique<LoadedScene>(std::move(*scene));
     return true;
 }
 
@@ -132,6 +132,7 @@ void GameSession::SetSurface(glm::vec2 points, glm::vec2 pixels) {
 }
 
 bool GameSession::Advance(double real_seconds) {
+    render_scale_.NoteFrame(real_seconds);
     bool playing = true;
     // A script that has ended still gets this frame, with the world held where the script left
     // it: a script of one `wait 0` shows one frame.
@@ -160,7 +161,7 @@ bool GameSession::EnsureRenderer() {
     // One draw of nothing compiles the pipeline now rather than in the first frame that shows it.
     renderer->WarmUp({0, {0, 0, static_cast<GLint>(pixels_.x), static_cast<GLint>(pixels_.y)}});
     renderer_ = std::move(renderer);
-    view_target_ = std::make_unique<MultisampleTarget>(view_format_);
+    view_target_ = std::make_unique<ViewTarget>(view_format_);
     return true;
 }
 
@@ -199,15 +200,18 @@ void GameSession::DrawLoadingCard() {
 }
 
 void GameSession::DrawView(const ViewRect& view) {
-    // Drawn 4x multisampled off screen and resolved where the letterbox puts it; straight into
-    // the host's framebuffer where the GL gives no multisampled target.
-    const glm::ivec2 size(view.size);
-    const bool multisampled = view_target_->Bind(size);
-    const DrawTarget target = multisampled
+    // Drawn off screen at the share of the view's pixels the frame can afford, multisampled
+    // while there is time, then stretched onto the view's rectangle; straight into the host's
+    // framebuffer where the GL gives no off-screen target.
+    const glm::ivec2 full(view.size);
+    const glm::ivec2 size =
+        glm::max(glm::ivec2(glm::vec2(full) * render_scale_.scale() + 0.5f), glm::ivec2(1));
+    const bool off_screen = view_target_->Bind(size, render_scale_.multisampled());
+    const DrawTarget target = off_screen
                                   ? DrawTarget{view_target_->framebuffer(), {0, 0, size.x, size.y}}
-                                  : DrawTarget{0, {glm::ivec2(view.origin), size}};
+                                  : DrawTarget{0, {glm::ivec2(view.origin), full}};
     renderer_->Draw(*camera_, camera_->screen_size.x / camera_->screen_size.y, target, &overlay_);
-    if (multisampled) view_target_->ResolveToWindow(glm::ivec2(view.origin));
+    if (off_screen) view_target_->ResolveToWindow(glm::ivec2(view.origin), full);
 }
 
 void GameSession::DrawOffscreenCamera(bool gathered) {

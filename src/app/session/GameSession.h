@@ -16,10 +16,11 @@
 #include "app/SoundMixer.h"
 #include "app/render/Gl.h"
 #include "app/render/Letterbox.h"
-#include "app/render/MultisampleTarget.h"
 #include "app/render/OverlayItem.h"
 #include "app/render/SceneRenderer.h"
+#include "app/render/ViewTarget.h"
 #include "app/session/PressRoad.h"
+#include "app/session/RenderScale.h"
 #include "app/session/ScreensRenderer.h"
 #include "app/session/SessionScript.h"
 #include "app/ui/UiPainter.h"
@@ -118,6 +119,8 @@ class GameSession {
     std::string Dump() const;
     SoundCue Cue() const { return CueOf(game_, player_); }
     bool paused() const { return paused_; }
+    /// The 3D view's share of its rectangle's pixels, and its multisampling, this frame.
+    const RenderScale& render_scale() const { return render_scale_; }
     /// BuildWorld has made the world and its scene.
     bool built() const { return scene_ != nullptr; }
     World& world() { return *world_; }
@@ -146,7 +149,8 @@ class GameSession {
     std::unique_ptr<UiPainter> painter_;
     std::unique_ptr<SceneRenderer> renderer_;
     bool renderer_failed_ = false;
-    std::unique_ptr<MultisampleTarget> view_target_;  ///< made with the GL, in the first Draw
+    std::unique_ptr<ViewTarget> view_target_;  ///< made with the GL, in the first Draw
+    RenderScale render_scale_;
     std::unique_ptr<SessionScript> script_;
     std::string script_failure_;
     OffscreenCamera* offscreen_ = nullptr;
