@@ -32,59 +32,59 @@ ViewTarget::~ViewTarget() {
     Release();
 }
 
-bool ViewTarget::Bind(glm::ivec2 size, bool multisampled) {
-    if (failed_ || size.x <= 0 || size.y <= 0) return false;
-    if ((size != size_ || multisampled != multisampled_ || framebuffer_ == 0) &&
-        !Make(size, multisampled)) {
+bool ViewTarget::Bind(glm::ivec2 full, glm::ivec2 size, bool multisampled) {
+    if (failed_ || full.x <= 0 || full.y <= 0) return false;
+    if (full != full_ || framebuffer_ == 0) {
         Release();
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        failed_ = true;
-        return false;
+        full_ = full;
+        if (!Make(0, framebuffer_, color_, depth_)) {
+            Release();
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            failed_ = true;
+            return false;
+        }
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    if (multisampled && multisampled_framebuffer_ == 0 && !multisample_failed_ &&
+        !Make(kSamples, multisampled_framebuffer_, multisampled_color_, multisampled_depth_))
+        multisample_failed_ = true;
+    multisampled_ = multisampled && multisampled_framebuffer_ != 0;
+    size_ = glm::clamp(size, glm::ivec2(1), full_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer());
     glViewport(0, 0, size_.x, size_.y);
+    // Only the corner drawn this frame: the rest is never read.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, size_.x, size_.y);
     glClearColor(kSkyColor.r, kSkyColor.g, kSkyColor.b, kSkyColor.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
     return true;
 }
 
-bool ViewTarget::Make(glm::ivec2 size, bool multisampled) {
-    Release();
-    const GLsizei samples = multisampled ? kSamples : 0;
-    glGenFramebuffers(1, &framebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    color_ = AttachColor(samples, color_format_, size);
+bool ViewTarget::Make(GLsizei samples, GLuint& framebuffer, GLuint& color, GLuint& depth) {
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    color = AttachColor(samples, color_format_, full_);
     // 24-bit depth: at the camera's distance 16 bits cannot tell a model's signs and trim a few
     // centimetres proud of a roof or a wall from the surface under them.
-    glGenRenderbuffers(1, &depth_);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.x,
-                                     size.y);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
-    if (!Complete("view")) return false;
-    if (multisampled) {
-        glGenFramebuffers(1, &resolved_framebuffer_);
-        glBindFramebuffer(GL_FRAMEBUFFER, resolved_framebuffer_);
-        resolved_color_ = AttachColor(0, color_format_, size);
-        if (!Complete("resolved")) return false;
-    }
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, full_.x,
+                                     full_.y);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    size_ = size;
-    multisampled_ = multisampled;
-    return true;
+    return Complete(samples > 0 ? "multisampled" : "single-sampled");
 }
 
 void ViewTarget::ResolveToWindow(glm::ivec2 origin, glm::ivec2 size) const {
-    GLuint plain = framebuffer_;
     if (multisampled_) {
-        // The samples are averaged in place first; only a single-sampled read may move.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved_framebuffer_);
+        // The samples are averaged into the same corner first; only a single-sampled read may
+        // move.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, multisampled_framebuffer_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
         glBlitFramebuffer(0, 0, size_.x, size_.y, 0, 0, size_.x, size_.y, GL_COLOR_BUFFER_BIT,
                           GL_NEAREST);
-        plain = resolved_framebuffer_;
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, plain);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, size_.x, size_.y, origin.x, origin.y, origin.x + size.x,
                       origin.y + size.y, GL_COLOR_BUFFER_BIT,
@@ -93,12 +93,14 @@ void ViewTarget::ResolveToWindow(glm::ivec2 origin, glm::ivec2 size) const {
 }
 
 void ViewTarget::Release() {
-    for (GLuint* framebuffer : {&framebuffer_, &resolved_framebuffer_})
+    for (GLuint* framebuffer : {&framebuffer_, &multisampled_framebuffer_})
         if (*framebuffer != 0) glDeleteFramebuffers(1, framebuffer);
-    for (GLuint* buffer : {&color_, &depth_, &resolved_color_})
+    for (GLuint* buffer : {&color_, &depth_, &multisampled_color_, &multisampled_depth_})
         if (*buffer != 0) glDeleteRenderbuffers(1, buffer);
-    framebuffer_ = color_ = depth_ = resolved_framebuffer_ = resolved_color_ = 0;
-    size_ = glm::ivec2(0);
+    framebuffer_ = color_ = depth_ = 0;
+    multisampled_framebuffer_ = multisampled_color_ = multisampled_depth_ = 0;
+    full_ = size_ = glm::ivec2(0);
+    multisampled_ = false;
 }
 
 }  // namespace loopline

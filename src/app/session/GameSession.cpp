@@ -206,7 +206,7 @@ void GameSession::DrawView(const ViewRect& view) {
     const glm::ivec2 full(view.size);
     const glm::ivec2 size =
         glm::max(glm::ivec2(glm::vec2(full) * render_scale_.scale() + 0.5f), glm::ivec2(1));
-    const bool off_screen = view_target_->Bind(size, render_scale_.multisampled());
+    const bool off_screen = view_target_->Bind(full, size, render_scale_.multisampled());
     const DrawTarget target = off_screen
                                   ? DrawTarget{view_target_->framebuffer(), {0, 0, size.x, size.y}}
                                   : DrawTarget{0, {glm::ivec2(view.origin), full}};
