@@ -126,7 +126,7 @@ std::string Tail(const std::string& text, std::size_t most) {
 WindowRun::WindowRun(fs::path folder) : folder_(std::move(folder)) {}
 
 WindowRun::~WindowRun() {
-    if (game_ > 0) {
+    if (game_ > 0 && !game_ended_) {
         kill(-game_, SIGKILL);
         int status = 0;
         waitpid(game_, &status, 0);
@@ -141,13 +141,13 @@ std::string WindowRun::Unavailable() {
 }
 
 ::testing::AssertionResult WindowRun::Play(const std::string& script,
-                                            const WindowRunOptions& options) {
+                                           const WindowRunOptions& options) {
     if (auto started = Start(script, options); !started) return started;
     return Finish();
 }
 
 ::testing::AssertionResult WindowRun::Start(const std::string& script,
-                                             const WindowRunOptions& options) {
+                                            const WindowRunOptions& options) {
     if (game_ > 0 || server_ > 0) return ::testing::AssertionFailure() << "a run is going";
     allowed_ = options.deadline;
     deadline_ = std::chrono::steady_clock::now() + options.deadline;
@@ -210,7 +210,7 @@ fs::path WindowRun::WritePlayedScript(const std::string& script) {
 }
 
 ::testing::AssertionResult WindowRun::StartGame(const std::string& script,
-                                                 const WindowRunOptions& options) {
+                                                const WindowRunOptions& options) {
     const fs::path played = WritePlayedScript(script);
     // The privacy page opens through xdg-open; this one writes the address down instead of
     // starting the machine's browser in the test's X server.
@@ -252,13 +252,14 @@ fs::path WindowRun::WritePlayedScript(const std::string& script) {
 
 ::testing::AssertionResult WindowRun::Finish() {
     if (game_ <= 0) return ::testing::AssertionFailure() << "no run was started";
-    int status = 0;
-    const bool ended = WaitUntil(game_, deadline_, status);
+    int status = game_status_;
+    const bool ended = game_ended_ || WaitUntil(game_, deadline_, status);
     if (!ended) {
         kill(-game_, SIGKILL);
         waitpid(game_, &status, 0);
     }
     game_ = -1;
+    game_ended_ = false;
     StopServer();
     ReadOutput();
     if (!ended)
@@ -271,6 +272,12 @@ fs::path WindowRun::WritePlayedScript(const std::string& script) {
         return ::testing::AssertionFailure()
                << Report("exit code " + std::to_string(WEXITSTATUS(status)));
     return ::testing::AssertionSuccess();
+}
+
+bool WindowRun::Running() {
+    if (game_ <= 0 || game_ended_) return false;
+    game_ended_ = waitpid(game_, &game_status_, WNOHANG) == game_;
+    return !game_ended_;
 }
 
 void WindowRun::StopServer() {

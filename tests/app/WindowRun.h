@@ -53,7 +53,8 @@ class WindowRun {
 
     /// The X display the run's window is on, ":N"; empty before Start.
     const std::string& display() const { return display_; }
-    bool running() const { return game_ > 0; }
+    /// Whether the game is still playing (it may have ended on its own before Finish).
+    bool Running();
     const std::string& game_stdout() const { return stdout_; }
     const std::string& game_stderr() const { return stderr_; }
     /// The last line of the given script the run reached, "line N: text"; empty for none.
@@ -76,6 +77,8 @@ class WindowRun {
     std::vector<std::string> script_lines_;
     pid_t server_ = -1;
     pid_t game_ = -1;
+    bool game_ended_ = false;  ///< reaped by Running, its status kept for Finish
+    int game_status_ = 0;
     std::string display_;
     std::chrono::steady_clock::time_point deadline_;
     std::chrono::seconds allowed_{0};

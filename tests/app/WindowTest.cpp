@@ -14,10 +14,10 @@
 #include <sqlite3.h>
 #include <nlohmann/json.hpp>
 
-#include "app/WindowRun.h"
 #include "app/Script.h"
 #include "app/Simulator.h"
 #include "app/WindowPicture.h"
+#include "app/WindowRun.h"
 
 namespace loopline {
 namespace {
