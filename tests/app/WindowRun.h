@@ -23,8 +23,10 @@ struct WindowRunOptions {
     int screen_height = 1024;
     /// More of the game's arguments, such as {"--seed", "7"}.
     std::vector<std::string> arguments;
-    /// A run still going after this is stuck: it is killed and fails.
-    std::chrono::seconds deadline{150};
+    /// A run still going after this is stuck: it is killed and fails. The longest runs took
+    /// 130 s with the machine three times overbooked; two runs in a row stay inside CTest's
+    /// 300 s.
+    std::chrono::seconds deadline{140};
 };
 
 /// One run of the game on a script. The game's stdout and stderr go to files in the folder and
