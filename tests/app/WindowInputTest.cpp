@@ -312,10 +312,10 @@ INSTANTIATE_TEST_SUITE_P(EveryScreen, WindowPressTest,
                                             ::testing::Range<std::size_t>(0, 2)),
                          PressTestName);
 
-/// Waits for the run's dump to be written whole; null when the run ends or the time is up first.
-json AwaitDump(WindowRun& run, const fs::path& path, std::chrono::seconds most) {
-    const auto until = std::chrono::steady_clock::now() + most;
-    while (std::chrono::steady_clock::now() < until) {
+/// Waits for the run's dump to be written whole; null when the run ends or its deadline passes
+/// first.
+json AwaitDump(WindowRun& run, const fs::path& path) {
+    while (std::chrono::steady_clock::now() < run.deadline()) {
         if (json dump = ReadDump(path); dump.is_object()) return dump;
         if (!run.Running()) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -411,12 +411,12 @@ TEST(WindowRealClicks, AFirstRunAcceptsAndBuysTheGuidesSeatWithTheXServersPointe
         (folder / "after.json").string() + "\n";
     WindowRun run(folder);
     ASSERT_TRUE(run.Start(script, OptionsFor(kPhone)));
-    const json consent = AwaitDump(run, at_consent, std::chrono::seconds(60));
+    const json consent = AwaitDump(run, at_consent);
     ASSERT_TRUE(consent.is_object()) << run.Report("never reached the consent screen");
     ASSERT_TRUE(consent["ui"]["consent"]);
     const auto first = ClickAt(run, kPhone, *accept);
     ASSERT_TRUE(first);
-    const json shop = AwaitDump(run, at_shop, std::chrono::seconds(120));
+    const json shop = AwaitDump(run, at_shop);
     ASSERT_TRUE(shop.is_object()) << "clicked consent at " << first.message() << "\n"
                                   << run.Report("never reached the shop");
     EXPECT_EQ(shop["levels"]["capacity"], 1);

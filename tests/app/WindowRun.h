@@ -14,6 +14,10 @@
 
 namespace loopline {
 
+/// What a test of the window may take, its runs together: short of CTest's timeout, so a stuck
+/// run fails with its own report rather than CTest's.
+inline constexpr std::chrono::seconds kWindowTestSeconds{270};
+
 /// How the window opens and how long the run may take.
 struct WindowRunOptions {
     int width = 540;  ///< the window, in points (--window-size)
@@ -23,10 +27,10 @@ struct WindowRunOptions {
     int screen_height = 1024;
     /// More of the game's arguments, such as {"--seed", "7"}.
     std::vector<std::string> arguments;
-    /// A run still going after this is stuck: it is killed and fails. The longest runs took
-    /// 130 s with the machine three times overbooked; two runs in a row stay inside CTest's
-    /// 300 s.
-    std::chrono::seconds deadline{140};
+    /// A run still going after this is stuck: it is killed and fails, before CTest's 300 s are
+    /// up. Live runs are slow on a busy machine: with it eight times overbooked the longest run
+    /// here took 140 s, twice its time on an idle one.
+    std::chrono::seconds deadline{kWindowTestSeconds};
 };
 
 /// One run of the game on a script. The game's stdout and stderr go to files in the folder and
@@ -57,6 +61,8 @@ class WindowRun {
     const std::string& display() const { return display_; }
     /// Whether the game is still playing (it may have ended on its own before Finish).
     bool Running();
+    /// When the run is killed if it has not ended.
+    std::chrono::steady_clock::time_point deadline() const { return deadline_; }
     const std::string& game_stdout() const { return stdout_; }
     const std::string& game_stderr() const { return stderr_; }
     /// The last line of the given script the run reached, "line N: text"; empty for none.

@@ -1,5 +1,7 @@
 // The real game in a real window under Xvfb: each test plays a script on a fresh data folder,
 // captures the window at chosen moments and looks at the pictures as a player would.
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -68,6 +70,7 @@ class WindowTest : public ::testing::Test {
             GTEST_SKIP() << missing;
         dir_ = FreshRunFolder("window");
         ASSERT_FALSE(dir_.empty());
+        started_ = std::chrono::steady_clock::now();
     }
     void TearDown() override {
         std::error_code error;
@@ -83,7 +86,13 @@ class WindowTest : public ::testing::Test {
     /// line the script reached. The game's stdout goes to `log_`.
     ::testing::AssertionResult Play(const std::string& script) {
         WindowRun window(dir_);
-        ::testing::AssertionResult played = window.Play(script, WindowRunOptions{});
+        WindowRunOptions options;
+        // The test's runs share its time.
+        options.deadline =
+            std::max(std::chrono::seconds(10),
+                     std::chrono::duration_cast<std::chrono::seconds>(
+                         kWindowTestSeconds - (std::chrono::steady_clock::now() - started_)));
+        ::testing::AssertionResult played = window.Play(script, options);
         log_ = window.game_stdout();
         return played;
     }
@@ -93,6 +102,7 @@ class WindowTest : public ::testing::Test {
 
     fs::path dir_;
     std::string log_;
+    std::chrono::steady_clock::time_point started_;
 };
 
 /// A capture of the whole 540 x 960 window, as the script asked for it.
