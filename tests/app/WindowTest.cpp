@@ -1,9 +1,7 @@
 // The real game in a real window under Xvfb: each test plays a script on a fresh data folder,
 // captures the window at chosen moments and looks at the pictures as a player would.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -18,66 +16,15 @@
 #include <sqlite3.h>
 #include <nlohmann/json.hpp>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wall"
-#pragma GCC diagnostic ignored "-Wextra"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
-
-#include <nlohmann/json.hpp>
-
 #include "app/Script.h"
 #include "app/Simulator.h"
-#include "platform/SqlitePreferenceStore.h"
+#include "app/WindowPicture.h"
+#include "app/WindowRun.h"
 
 namespace loopline {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgb;
-
-    const unsigned char* At(int x, int y) const {
-        return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3;
-    }
-};
-
-/// A part of the picture in fractions of its width and height.
-struct Region {
-    float x0, y0, x1, y1;
-};
-
-Picture LoadPicture(const fs::path& path) {
-    Picture picture;
-    int channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 3);
-    if (data == nullptr) return {};
-    picture.rgb.assign(data, data + static_cast<std::size_t>(picture.width) * picture.height * 3);
-    stbi_image_free(data);
-    return picture;
-}
-
-/// How many pixels of the region pass the test.
-int CountPixels(const Picture& picture, Region region,
-                const std::function<bool(int r, int g, int b)>& test) {
-    int count = 0;
-    for (int y = static_cast<int>(region.y0 * picture.height);
-         y < static_cast<int>(region.y1 * picture.height); ++y)
-        for (int x = static_cast<int>(region.x0 * picture.width);
-             x < static_cast<int>(region.x1 * picture.width); ++x) {
-            const unsigned char* p = picture.At(x, y);
-            if (test(p[0], p[1], p[2])) ++count;
-        }
-    return count;
-}
 
 /// Mean of |a - b| over the region's channels, 0 to 255.
 double MeanDifference(const Picture& a, const Picture& b, Region region) {
@@ -97,20 +44,12 @@ double MeanDifference(const Picture& a, const Picture& b, Region region) {
     return count == 0 ? 0.0 : total / count;
 }
 
-// The locomotive's red, lit or in shade; nothing else in the scene is this red.
-bool LocomotiveRed(int r, int g, int b) {
-    return r > 110 && g < 70 && b < 70 && r > 2 * g;
-}
 // A signal's green: much greener and less red than the grass.
 // The junction model's lit green lamp (83, 235, 109 at the junction), far greener than grass.
 bool SignalGreen(int r, int g, int b) {
     return g > 150 && r < 100 && b < 130 && g > r + 90;
 }
 
-// Grass, lit or shaded: green above both red and blue.
-bool Grass(int r, int g, int b) {
-    return g > r + 10 && g > b + 10;
-}
 // Passenger type 1's orange and type 2's sky blue, lit or shaded; nothing else near the
 // platforms has either hue.
 bool TypeOneOrange(int r, int g, int b) {
@@ -127,67 +66,35 @@ constexpr Region kTrainBand{0.1f, 0.3f, 0.9f, 0.7f};
 class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!HasProgram("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
-        if (!fs::exists(LOOPLINE_BINARY)) GTEST_SKIP() << "no game binary " << LOOPLINE_BINARY;
-        char pattern[] = "/tmp/loopline-window-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        if (const std::string missing = WindowRun::Unavailable(); !missing.empty())
+            GTEST_SKIP() << missing;
+        dir_ = FreshRunFolder("window");
+        ASSERT_FALSE(dir_.empty());
+        started_ = std::chrono::steady_clock::now();
     }
     void TearDown() override {
         std::error_code error;
         if (!dir_.empty() && !HasFailure()) fs::remove_all(dir_, error);
     }
 
-    static bool HasProgram(const std::string& name) {
-        const char* path = std::getenv("PATH");
-        std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");
-        for (std::string folder; std::getline(folders, folder, ':');)
-            if (!folder.empty() && access((fs::path(folder) / name).c_str(), X_OK) == 0)
-                return true;
-        return false;
-    }
-
     /// Seeds the data folder's store, as an earlier run would have left it.
     void SeedStore(const std::vector<std::pair<std::string, float>>& values) {
-        auto store = SqlitePreferenceStore::Open((dir_ / "prefs.sqlite3").string());
-        for (const auto& [key, value] : values) {
-            if (key == "Money") {
-                store->SetFloat(key, value);
-            } else {
-                store->SetInt(key, static_cast<int>(value));
-            }
-        }
-        store->Save();
+        loopline::SeedStore(dir_, values);
     }
 
-    /// Plays the script in the window; the exit code. The game's stdout goes to `log_`.
-    int Play(const std::string& script) {
-        const fs::path script_path = dir_ / "script.txt";
-        std::ofstream(script_path) << script;
-        const fs::path log_path = dir_ / "stdout.txt";
-        // Under the sanitizers the window's system libraries (D-Bus, the GL driver and its
-        // generated code) keep a few allocations to the end that the leak checker reports and
-        // cannot name; the game's own code is leak-checked by every other test.
-        std::string asan = "detect_leaks=0";
-        if (const char* given = std::getenv("ASAN_OPTIONS")) asan = std::string(given) + ":" + asan;
-        const pid_t child = fork();
-        if (child == 0) {
-            const int out = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out >= 0) dup2(out, STDOUT_FILENO);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            setenv("ASAN_OPTIONS", asan.c_str(), 1);
-            execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", LOOPLINE_BINARY,
-                   "--scene", LOOPLINE_SOURCE_DIR "/scenes/main.json", "--script",
-                   script_path.c_str(), "--data-dir", dir_.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        std::ifstream in(log_path);
-        std::stringstream text;
-        text << in.rdbuf();
-        log_ = text.str();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    /// Plays the script in a 540 x 960 window; a failure shows the game's stderr and the last
+    /// line the script reached. The game's stdout goes to `log_`.
+    ::testing::AssertionResult Play(const std::string& script) {
+        WindowRun window(dir_);
+        WindowRunOptions options;
+        // The test's runs share its time.
+        options.deadline =
+            std::max(std::chrono::seconds(10),
+                     std::chrono::duration_cast<std::chrono::seconds>(
+                         kWindowTestSeconds - (std::chrono::steady_clock::now() - started_)));
+        ::testing::AssertionResult played = window.Play(script, options);
+        log_ = window.game_stdout();
+        return played;
     }
 
     Picture Shot(const std::string& name) const { return LoadPicture(dir_ / name); }
@@ -195,6 +102,7 @@ class WindowTest : public ::testing::Test {
 
     fs::path dir_;
     std::string log_;
+    std::chrono::steady_clock::time_point started_;
 };
 
 /// A capture of the whole 540 x 960 window, as the script asked for it.
@@ -263,19 +171,19 @@ double MeanBrightness(const Picture& picture, Region region) {
 }
 
 TEST_F(WindowTest, ConsentScreenBeforeAcceptanceThenTheTrainOnTheTrack) {
-    ASSERT_EQ(Play("wait 0.5\n"
-                   "capture " +
-                   Path("consent.png") +
-                   "\n"
-                   "click AgreementOn\n"
-                   "wait 1.5\n"
-                   "capture " +
-                   Path("accepted.png") +
-                   "\n"
-                   "hold 2\n"
-                   "capture " +
-                   Path("driving.png") + "\n"),
-              0);
+    ASSERT_TRUE(
+        Play("wait 0.5\n"
+             "capture " +
+             Path("consent.png") +
+             "\n"
+             "click AgreementOn\n"
+             "wait 1.5\n"
+             "capture " +
+             Path("accepted.png") +
+             "\n"
+             "hold 2\n"
+             "capture " +
+             Path("driving.png") + "\n"));
     const Picture consent = Shot("consent.png");
     const Picture accepted = Shot("accepted.png");
     const Picture driving = Shot("driving.png");
@@ -302,20 +210,20 @@ bool Light(int r, int g, int b) {
 }
 
 TEST_F(WindowTest, TheLoadingAnimationShowsAloneAndItsSecondTakesNoClick) {
-    ASSERT_EQ(Play("wait 0.5\n"
-                   "capture " +
-                   Path("consent.png") +
-                   "\n"
-                   "click AgreementOn\n"
-                   "wait 0.4\n"
-                   "capture " +
-                   Path("loading.png") +
-                   "\n"
-                   "click AgreementOn\n"
-                   "click PrivacyPolicy\n"
-                   "dump " +
-                   Path("dump.json") + "\n"),
-              0);
+    ASSERT_TRUE(
+        Play("wait 0.5\n"
+             "capture " +
+             Path("consent.png") +
+             "\n"
+             "click AgreementOn\n"
+             "wait 0.4\n"
+             "capture " +
+             Path("loading.png") +
+             "\n"
+             "click AgreementOn\n"
+             "click PrivacyPolicy\n"
+             "dump " +
+             Path("dump.json") + "\n"));
     const Picture consent = Shot("consent.png");
     const Picture loading = Shot("loading.png");
     ASSERT_TRUE(IsWindowShot(consent) && IsWindowShot(loading));
@@ -335,11 +243,11 @@ TEST_F(WindowTest, TheLoadingAnimationShowsAloneAndItsSecondTakesNoClick) {
 }
 
 TEST_F(WindowTest, SpaceSavesTheCameraPicture) {
-    ASSERT_EQ(Play("click AgreementOn\n"
-                   "wait 1.5\n"
-                   "key space\n"
-                   "wait 0.3\n"),
-              0);
+    ASSERT_TRUE(
+        Play("click AgreementOn\n"
+             "wait 1.5\n"
+             "key space\n"
+             "wait 0.3\n"));
     // The camera's own picture, 1024 x 768 whatever the window, with the train in it.
     const Picture camera = Shot("CameraScreenshot.png");
     EXPECT_EQ(camera.width, 1024);
@@ -352,16 +260,16 @@ TEST_F(WindowTest, SpaceSavesTheCameraPicture) {
 
 TEST_F(WindowTest, UpgradeMenuOpensInTheShopZone) {
     SeedStore({{"ConsentAccept", 1}, {"Obuch", 1}, {"Money", 500}});
-    ASSERT_EQ(Play("wait 1.5\n"
-                   "capture " +
-                   Path("before.png") +
-                   "\n"
-                   // From the depot round the loop: the first stop in the shop opens it.
-                   "stop-in Shop\n"
-                   "wait 0.5\n"
-                   "capture " +
-                   Path("menu.png") + "\n"),
-              0);
+    ASSERT_TRUE(
+        Play("wait 1.5\n"
+             "capture " +
+             Path("before.png") +
+             "\n"
+             // From the depot round the loop: the first stop in the shop opens it.
+             "stop-in Shop\n"
+             "wait 0.5\n"
+             "capture " +
+             Path("menu.png") + "\n"));
     const Picture before = Shot("before.png");
     const Picture menu = Shot("menu.png");
     ASSERT_TRUE(IsWindowShot(before) && IsWindowShot(menu));
@@ -394,7 +302,7 @@ TEST_F(WindowTest, AFareFliesToTheCounterAndChangesIt) {
     for (int i = 0; i < 4; ++i)
         script += "wait 0.2\ncapture " + Path("fare" + std::to_string(i) + ".png") + "\n";
     script += "wait 2.5\ncapture " + Path("paid.png") + "\n";
-    ASSERT_EQ(Play(script), 0);
+    ASSERT_TRUE(Play(script));
     const Picture boarded = Shot("boarded.png");
     const Picture paid = Shot("paid.png");
     ASSERT_TRUE(IsWindowShot(boarded) && IsWindowShot(paid));
@@ -429,7 +337,7 @@ TEST_F(WindowTest, AFareFliesBehindTheGuidesHintNeverOverIt) {
     constexpr int kFrames = 24;
     for (int i = 0; i < kFrames; ++i)
         script += "wait 0.06\ncapture " + Path("fare" + std::to_string(i) + ".png") + "\n";
-    ASSERT_EQ(Play(script), 0);
+    ASSERT_TRUE(Play(script));
     // The card's dark middle, between the counter and the view, and the view under it.
     constexpr Region kCard{0.12f, 0.125f, 0.88f, 0.19f};
     constexpr Region kBelowCard{0.0f, 0.21f, 1.0f, 0.6f};
@@ -461,13 +369,13 @@ TEST_F(WindowTest, BoughtJunctionShowsItsGreenLight) {
     // The view without the top bar, whose settings button is green too.
     constexpr Region kScene{0.0f, 0.15f, 1.0f, 0.9f};
     SeedStore({{"ConsentAccept", 1}, {"Obuch", 1}, {"Money", 0}});
-    ASSERT_EQ(Play(JunctionRun(false, Path("closed.png"))), 0);
+    ASSERT_TRUE(Play(JunctionRun(false, Path("closed.png"))));
     const Picture closed = Shot("closed.png");
     ASSERT_TRUE(IsWindowShot(closed));
     EXPECT_LT(CountPixels(closed, kScene, SignalGreen), 3);
 
     SeedStore({{"Money", 5000}});
-    ASSERT_EQ(Play(JunctionRun(true, Path("bought.png"))), 0);
+    ASSERT_TRUE(Play(JunctionRun(true, Path("bought.png"))));
     const Picture bought = Shot("bought.png");
     ASSERT_TRUE(IsWindowShot(bought));
     EXPECT_GE(CountPixels(bought, kScene, SignalGreen), 6);
@@ -480,16 +388,16 @@ bool PlateGreen(int r, int g, int b) {
 
 TEST_F(WindowTest, ABoughtPurchasePointShowsNoPlate) {
     SeedStore({{"ConsentAccept", 1}, {"Obuch", 1}, {"Money", 5000}});
-    ASSERT_EQ(Play("wait 1.5\n"
-                   "stop-in BuyNewRailTrigger_1\n"
-                   "capture " +
-                   Path("for-sale.png") +
-                   "\n"
-                   "tap BuyNewRailTriggerPanel_1\n"
-                   "wait 0.5\n"
-                   "capture " +
-                   Path("bought.png") + "\n"),
-              0);
+    ASSERT_TRUE(
+        Play("wait 1.5\n"
+             "stop-in BuyNewRailTrigger_1\n"
+             "capture " +
+             Path("for-sale.png") +
+             "\n"
+             "tap BuyNewRailTriggerPanel_1\n"
+             "wait 0.5\n"
+             "capture " +
+             Path("bought.png") + "\n"));
     // The train stands still between the two pictures, so the plate's place is the same.
     const Picture for_sale = Shot("for-sale.png");
     ASSERT_TRUE(IsWindowShot(for_sale));
@@ -519,7 +427,7 @@ TEST_F(WindowTest, AJunctionPurchasePointIsTheSignAndFlashesRedWhenShort) {
                          "\ntap BuyNewRailTriggerPanel_1\n";
     for (int i = 0; i < kShortShots; ++i)
         script += "capture " + Path("short" + std::to_string(i) + ".png") + "\nwait 0.03\n";
-    ASSERT_EQ(Play(script), 0);
+    ASSERT_TRUE(Play(script));
     // In the purchase zone the point stands left of the train, between the top bar and it:
     // the sign's plate, as large as it reads, under its marker (the old stand-in was a yellow
     // box on a grey post under the marker, with little slate).
@@ -541,9 +449,8 @@ TEST_F(WindowTest, AJunctionPurchasePointIsTheSignAndFlashesRedWhenShort) {
 
 TEST_F(WindowTest, TheShopStandsBesideTheTrainInTheDepot) {
     SeedStore({{"ConsentAccept", 1}, {"Obuch", 1}});
-    ASSERT_EQ(Play("wait 1.5\ncapture " + Path("depot.png") + "\nstop-in Zagruzka_1\ncapture " +
-                   Path("station.png") + "\n"),
-              0);
+    ASSERT_TRUE(Play("wait 1.5\ncapture " + Path("depot.png") + "\nstop-in Zagruzka_1\ncapture " +
+                     Path("station.png") + "\n"));
     // The shop's roof carries its sign, red "SHOP" on a white board, below the train in the
     // picture while it stands in the depot; at the first station the shop is out of sight.
     const auto board = [](int r, int g, int b) { return r > 225 && g > 225 && b > 215; };
@@ -572,15 +479,14 @@ TEST_F(WindowTest, AWriteTheStoreCannotTakeShowsTheProgressNotSavedNotice) {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open((dir_ / "prefs.sqlite3").c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    const int locked_exit =
+    const ::testing::AssertionResult locked_run =
         Play("click AgreementOn\nwait 1.5\ncapture " + Path("locked.png") + "\n");
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(other);
-    ASSERT_EQ(locked_exit, 0);
+    ASSERT_TRUE(locked_run);
     // Nothing was saved, so the next start asks for consent again; once it lands, no notice.
-    ASSERT_EQ(Play("wait 0.5\ncapture " + Path("again.png") +
-                   "\nclick AgreementOn\nwait 1.5\ncapture " + Path("saved.png") + "\n"),
-              0);
+    ASSERT_TRUE(Play("wait 0.5\ncapture " + Path("again.png") +
+                     "\nclick AgreementOn\nwait 1.5\ncapture " + Path("saved.png") + "\n"));
     const Picture locked = Shot("locked.png");
     const Picture again = Shot("again.png");
     const Picture saved = Shot("saved.png");
@@ -620,10 +526,10 @@ double GrassBeside(const Picture& picture, const std::function<bool(int, int, in
 
 TEST_F(WindowTest, TheTrainCastsAShadowAwayFromTheSun) {
     SeedStore({{"ConsentAccept", 1}, {"Obuch", 1}});
-    ASSERT_EQ(Play("wait 1.5\n"
-                   "capture " +
-                   Path("standing.png") + "\n"),
-              0);
+    ASSERT_TRUE(
+        Play("wait 1.5\n"
+             "capture " +
+             Path("standing.png") + "\n"));
     const Picture standing = Shot("standing.png");
     ASSERT_TRUE(IsWindowShot(standing));
     ASSERT_GT(CountPixels(standing, kWholeView, LocomotiveRed), 400);
@@ -654,7 +560,7 @@ TEST_F(WindowTest, TheLocomotiveKeepsToTheRailsWhileItDrives) {
     for (int k = 0; k < 6; ++k)
         script += "wait 0.08\ncapture " + Path("drive" + std::to_string(k) + ".png") + "\n";
     script += "release\n";
-    ASSERT_EQ(Play(script), 0);
+    ASSERT_TRUE(Play(script));
     // Standing in the depot, the locomotive lies on the rails of the straight it then drives
     // along, so its red's long axis in the picture is its heading on the rails. (The model's
     // wide cab sets that axis some degrees off the rails' own line in this view, and the
@@ -687,11 +593,11 @@ TEST_F(WindowTest, WaitingPassengersOfTwoTypesShowTwoColours) {
     // two platforms hold ten.
     SeedStore({{"ConsentAccept", 1}, {"Obuch", 1}, {"Povorot1", 1}, {"capacity_lvl", 4}});
     // Captured as the train comes to a stand in the loading zone, before many have boarded.
-    ASSERT_EQ(Play("wait 16\n"
-                   "stop-in Zagruzka_1\n"
-                   "capture " +
-                   Path("waiting.png") + "\n"),
-              0);
+    ASSERT_TRUE(
+        Play("wait 16\n"
+             "stop-in Zagruzka_1\n"
+             "capture " +
+             Path("waiting.png") + "\n"));
     const Picture waiting = Shot("waiting.png");
     ASSERT_TRUE(IsWindowShot(waiting));
     EXPECT_GT(CountPixels(waiting, kWholeView, TypeOneOrange), 60);
@@ -729,7 +635,7 @@ TEST_F(WindowTest, AScriptBuysTheSameInTheWindowAsHeadless) {
                "dump " +
                dump.string() + "\n";
     };
-    ASSERT_EQ(Play(script(dir_ / "window.json")), 0);
+    ASSERT_TRUE(Play(script(dir_ / "window.json")));
 
     SimulatorOptions options;
     options.scene_path = LOOPLINE_SOURCE_DIR "/scenes/main.json";
