@@ -203,10 +203,12 @@ void GameSession::DrawView(const ViewRect& view) {
     // Drawn off screen at the share of the view's pixels the frame can afford, multisampled
     // while there is time, then stretched onto the view's rectangle; straight into the host's
     // framebuffer where the GL gives no off-screen target.
+    // A script's pictures (tests, the README's) show the full look however busy the machine.
+    const float scale = script_ ? RenderScale::kHighest : render_scale_.scale();
+    const bool multisampled = script_ != nullptr || render_scale_.multisampled();
     const glm::ivec2 full(view.size);
-    const glm::ivec2 size =
-        glm::max(glm::ivec2(glm::vec2(full) * render_scale_.scale() + 0.5f), glm::ivec2(1));
-    const bool off_screen = view_target_->Bind(full, size, render_scale_.multisampled());
+    const glm::ivec2 size = glm::max(glm::ivec2(glm::vec2(full) * scale + 0.5f), glm::ivec2(1));
+    const bool off_screen = view_target_->Bind(full, size, multisampled);
     const DrawTarget target = off_screen
                                   ? DrawTarget{view_target_->framebuffer(), {0, 0, size.x, size.y}}
                                   : DrawTarget{0, {glm::ivec2(view.origin), full}};
