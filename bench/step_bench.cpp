@@ -129,9 +129,11 @@ void BM_TrainStepVsBareCollision(benchmark::State& state) {
     state.counters["ratio_to_bare_collision"] = game_seconds / bare_seconds;
     state.counters["overlaps"] = static_cast<double>(game.world.collision().overlaps().size());
 }
+// A fixed count of batches (128,000 steps of each side, about a second): the time reported per
+// iteration is one step's, so a minimum time would ask for hundreds of seconds of batches.
 BENCHMARK(BM_TrainStepVsBareCollision)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
-    ->MinTime(2.0);
+    ->Iterations(2000);
 
 }  // namespace

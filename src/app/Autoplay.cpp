@@ -45,13 +45,13 @@ std::string Autoplay::Play(double seconds) {
         const std::vector<Target> targets = Targets();
         const std::string error = sim_.DriveTo("autoplay", [&](float d) {
             return std::any_of(targets.begin(), targets.end(),
-                               [&](const Target& t) { return Reached(t, d); });
+                               [&](const Target& t) { return t.reached(d); });
         });
         if (!error.empty() && targets.empty()) return "autoplay: nothing worth stopping at";
         const float d = sim_.scene().train.locomotive_mover->DistanceTravelled;
         if (error.empty())
             for (const Target& target : targets)
-                if (Reached(target, d)) {
+                if (target.reached(d)) {
                     Act(target);
                     break;
                 }
@@ -68,10 +68,10 @@ std::vector<Autoplay::Target> Autoplay::Targets() const {
     if (FreeSeats() > 0)
         for (const StationParts& station : scene.stations)
             if (station.root->active_in_hierarchy())
-                targets.push_back({Kind::kBoard, station.zone, nullptr, 0});
+                targets.push_back({Kind::kBoard, station.zone, nullptr, 0, {}});
     for (const StopParts& stop : scene.stops) {
         const int type = stop.zone->name().back() - '0';
-        if (Carries(type)) targets.push_back({Kind::kAlight, stop.zone, nullptr, type});
+        if (Carries(type)) targets.push_back({Kind::kAlight, stop.zone, nullptr, type, {}});
     }
     const GameController* gc = scene.game;
     if (gc != nullptr) {
@@ -83,29 +83,31 @@ std::vector<Autoplay::Target> Autoplay::Targets() const {
             if (levels[k] < kLadderLevels &&
                 Money() >= static_cast<float>((*prices[k])[levels[k] - 1]))
                 affordable = true;
-        if (affordable) targets.push_back({Kind::kShop, scene.shop, nullptr, 0});
+        if (affordable) targets.push_back({Kind::kShop, scene.shop, nullptr, 0, {}});
     }
     for (const StationPurchaseParts& point : scene.station_purchases)
         if (point.root->active_self() && Money() >= static_cast<float>(point.cost->Cost))
-            targets.push_back({Kind::kBuyStation, point.root, point.root, 0});
+            targets.push_back({Kind::kBuyStation, point.root, point.root, 0, {}});
     for (const JunctionPurchaseParts& point : scene.junction_purchases)
         if (point.zone->active_self() && Money() >= static_cast<float>(point.cost->Cost))
-            targets.push_back({Kind::kBuyJunction, point.zone, point.tap_target, 0});
+            targets.push_back({Kind::kBuyJunction, point.zone, point.tap_target, 0, {}});
+    for (Target& target : targets)
+        target.reached = Goal(target);
     return targets;
 }
 
-bool Autoplay::Reached(const Target& target, float d) const {
+std::function<bool(float)> Autoplay::Goal(const Target& target) const {
     switch (target.kind) {
         case Target::Kind::kBoard:
         case Target::Kind::kAlight:
-            return sim_.CarsInside(*target.place, d, true);
+            return sim_.InsideGoal(*target.place, true);
         case Target::Kind::kShop:
         case Target::Kind::kBuyJunction:
-            return sim_.CarsInside(*target.place, d, false);
+            return sim_.InsideGoal(*target.place, false);
         case Target::Kind::kBuyStation:
-            return sim_.NearObject(*target.place, d);
+            return sim_.NearGoal(*target.place);
     }
-    return false;
+    return [](float) { return false; };
 }
 
 void Autoplay::Act(const Target& target) {

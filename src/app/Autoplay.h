@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,14 @@ class Autoplay {
         SceneObject* place = nullptr;  ///< the zone, or the station purchase point
         SceneObject* tap = nullptr;    ///< what to tap to buy
         int type = 0;                  ///< the passenger type of an unloading stop
+        /// Whether the locomotive at a distance stands where the target is reached, worked out
+        /// when the target is listed, once per drive.
+        std::function<bool(float)> reached;
     };
 
     std::vector<Target> Targets() const;
-    bool Reached(const Target& target, float d) const;
+    /// How the target is reached, for its `reached`.
+    std::function<bool(float)> Goal(const Target& target) const;
     void Act(const Target& target);
     void Board();
     void Alight(int type);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/StateDump.h"
+#include "app/TrackSpan.h"
 #include "platform/Button.h"
 #include "platform/Camera.h"
 #include "platform/Collider.h"
@@ -42,13 +43,6 @@ bool IsTapTarget(const SceneObject& object) {
 /// The world centre of a collider's shape.
 glm::vec3 ColliderCenter(const SceneObject& object, const Collider& collider) {
     return object.position() + object.rotation() * collider.center;
-}
-
-bool InsideBox(const SceneObject& zone, const BoxCollider& box, glm::vec3 point) {
-    const glm::vec3 local = glm::inverse(zone.rotation()) * (point - zone.position()) - box.center;
-    const glm::vec3 half = box.size * 0.5f;
-    // Zones stand on the ground; only the footprint matters.
-    return std::abs(local.x) <= half.x && std::abs(local.z) <= half.z;
 }
 
 }  // namespace
@@ -214,13 +208,10 @@ bool ScriptPlayer::StartStop(const ScriptCommand& command) {
     const std::string what = std::string(CommandName(command.kind)) + " " + command.argument;
     SceneObject* target = FindObject(std::string(CommandName(command.kind)), command.argument);
     if (target == nullptr) return false;
-    if (!stop_in)
-        return BeginDrive(what, [this, target](float d) { return NearObject(*target, d); });
+    if (!stop_in) return BeginDrive(what, NearGoal(*target));
     if (target->GetComponent<BoxCollider>() == nullptr)
         return Fail(what + ": the object is not a zone");
-    const bool whole_train = StopInNeedsWholeTrain(target->tag());
-    return BeginDrive(
-        what, [this, target, whole_train](float d) { return CarsInside(*target, d, whole_train); });
+    return BeginDrive(what, InsideGoal(*target, StopInNeedsWholeTrain(target->tag())));
 }
 
 bool ScriptPlayer::Standing() const {
@@ -335,25 +326,30 @@ bool ScriptPlayer::DriveFrame(int coming_steps) {
     return false;
 }
 
-bool ScriptPlayer::CarsInside(const SceneObject& zone, float d, bool whole_train) const {
+std::function<bool(float)> ScriptPlayer::InsideGoal(const SceneObject& zone,
+                                                    bool whole_train) const {
     const auto* box = zone.GetComponent<BoxCollider>();
-    if (box == nullptr) return false;
-    const TrackPath& track = *scene_.track;
-    if (!InsideBox(zone, *box, track.PointAtDistance(d))) return false;
-    if (!whole_train) return true;
-    float wagon = d - PathMoover::kFirstGap;
-    for (const SceneObject* car : scene_.train.wagons) {
-        if (car->active_in_hierarchy() && !InsideBox(zone, *box, track.PointAtDistance(wagon)))
-            return false;
-        wagon -= PathMoover::kWagonGap;
-    }
-    return true;
+    if (box == nullptr || scene_.track == nullptr) return [](float) { return false; };
+    const auto* wagons = whole_train ? &scene_.train.wagons : nullptr;
+    return [span = TrackSpan(*scene_.track, zone, *box), wagons](float d) {
+        if (!span.Contains(d)) return false;
+        if (wagons == nullptr) return true;
+        float wagon = d - PathMoover::kFirstGap;
+        for (const SceneObject* car : *wagons) {
+            if (car->active_in_hierarchy() && !span.Contains(wagon)) return false;
+            wagon -= PathMoover::kWagonGap;
+        }
+        return true;
+    };
 }
 
-bool ScriptPlayer::NearObject(const SceneObject& object, float d) const {
-    const TrackPath& track = *scene_.track;
-    const glm::vec3 target = track.PointAtDistance(track.ClosestDistance(object.position()));
-    return glm::distance(track.PointAtDistance(d), target) <= kNearTolerance;
+std::function<bool(float)> ScriptPlayer::NearGoal(const SceneObject& object) const {
+    if (scene_.track == nullptr) return [](float) { return false; };
+    const TrackPath* track = scene_.track;
+    const glm::vec3 target = track->PointAtDistance(track->ClosestDistance(object.position()));
+    return [track, target](float d) {
+        return glm::distance(track->PointAtDistance(d), target) <= kNearTolerance;
+    };
 }
 
 void ScriptPlayer::Press(glm::vec2 point) {

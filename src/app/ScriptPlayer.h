@@ -51,11 +51,13 @@ class ScriptPlayer {
     /// A point of the view whose press drives the train (it hits something that is neither a
     /// purchase point nor a junction, and no widget covers it); none when there is no such point.
     std::optional<glm::vec2> DrivePoint() const;
-    /// Whether the locomotive at distance `d` (and, with `whole_train`, every shown wagon
-    /// behind it) stands inside the zone.
-    bool CarsInside(const SceneObject& zone, float d, bool whole_train) const;
-    /// Whether the locomotive at distance `d` stands at the track point nearest to `object`.
-    bool NearObject(const SceneObject& object, float d) const;
+    /// A drive's goal: the locomotive at distance `d` (and, with `whole_train`, every shown
+    /// wagon behind it) stands inside the zone, which must have a box. Where the track runs
+    /// through the zone is worked out here, once, not each time the goal is asked.
+    std::function<bool(float)> InsideGoal(const SceneObject& zone, bool whole_train) const;
+    /// A drive's goal: the locomotive at distance `d` stands at the track point nearest to
+    /// `object`, found here, once.
+    std::function<bool(float)> NearGoal(const SceneObject& object) const;
 
   private:
     /// What the running command still has to do in the frames to come.

@@ -74,14 +74,14 @@ class Simulator {
     /// Drives on to the next place where `goal` holds for the locomotive's distance and stands
     /// there; `what` names the goal in the failure message.
     std::string DriveTo(const std::string& what, const std::function<bool(float)>& goal);
-    /// Whether the locomotive at distance `d` (and, with `whole_train`, every shown wagon
-    /// behind it) stands inside the zone.
-    bool CarsInside(const SceneObject& zone, float d, bool whole_train) const {
-        return player_->CarsInside(zone, d, whole_train);
+    /// A drive's goal: the locomotive (and, with `whole_train`, every shown wagon behind it)
+    /// stands inside the zone; see ScriptPlayer::InsideGoal.
+    std::function<bool(float)> InsideGoal(const SceneObject& zone, bool whole_train) const {
+        return player_->InsideGoal(zone, whole_train);
     }
-    /// Whether the locomotive at distance `d` stands at the track point nearest to `object`.
-    bool NearObject(const SceneObject& object, float d) const {
-        return player_->NearObject(object, d);
+    /// A drive's goal: the locomotive stands at the track point nearest to `object`.
+    std::function<bool(float)> NearGoal(const SceneObject& object) const {
+        return player_->NearGoal(object);
     }
 
     /// Runs the physics step in place of the world's own when set, so a benchmark can time it.

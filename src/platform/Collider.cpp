@@ -1,5 +1,7 @@
 #include "platform/Collider.h"
 
+#include <algorithm>
+
 #include <btBulletCollisionCommon.h>
 
 #include "platform/SceneObject.h"
@@ -43,8 +45,16 @@ std::unique_ptr<btCollisionShape> BoxCollider::MakeShape() const {
     return std::make_unique<btBoxShape>(btVector3(size.x, size.y, size.z) * 0.5f);
 }
 
+Solid BoxCollider::SolidAt(const glm::vec3& centre, const glm::quat& rotation) const {
+    return OrientedBox{centre, glm::mat3_cast(rotation), size * 0.5f};
+}
+
 std::unique_ptr<btCollisionShape> SphereCollider::MakeShape() const {
     return std::make_unique<btSphereShape>(radius);
+}
+
+Solid SphereCollider::SolidAt(const glm::vec3& centre, const glm::quat& /*rotation*/) const {
+    return Capsule{centre, centre, radius};
 }
 
 std::unique_ptr<btCollisionShape> CapsuleCollider::MakeShape() const {
@@ -57,6 +67,14 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::MakeShape() const {
         default:
             return std::make_unique<btCapsuleShape>(radius, cylinder);
     }
+}
+
+Solid CapsuleCollider::SolidAt(const glm::vec3& centre, const glm::quat& rotation) const {
+    glm::vec3 axis(0.0f);
+    axis[direction == 0 || direction == 2 ? direction : 1] = 1.0f;
+    // As Bullet's capsule: the caps' centres half the cylinder's length from the centre.
+    const glm::vec3 reach = rotation * axis * (0.5f * std::max(0.0f, height - 2.0f * radius));
+    return Capsule{centre - reach, centre + reach, radius};
 }
 
 }  // namespace loopline

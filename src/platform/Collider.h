@@ -3,8 +3,10 @@
 #include <memory>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/Component.h"
+#include "platform/ShapeOverlap.h"
 
 class btCollisionObject;
 class btCollisionShape;
@@ -35,6 +37,8 @@ class Collider : public Component {
     Collider(const Collider& other);
     ~Collider() override;
     virtual std::unique_ptr<btCollisionShape> MakeShape() const = 0;
+    /// The shape standing with its centre at `centre`, turned by `rotation`.
+    virtual Solid SolidAt(const glm::vec3& centre, const glm::quat& rotation) const = 0;
     void OnAttached() override;
     void OnActivityChanged(bool active) override;
 
@@ -46,6 +50,8 @@ class Collider : public Component {
     bool registered_ = false;
     std::unique_ptr<btCollisionShape> shape_;
     std::unique_ptr<btCollisionObject> bullet_;
+    /// The shape where Bullet last placed it, for the exact overlap test.
+    Solid solid_;
 };
 
 class BoxCollider final : public Cloneable<BoxCollider, Collider> {
@@ -56,6 +62,7 @@ class BoxCollider final : public Cloneable<BoxCollider, Collider> {
 
   protected:
     std::unique_ptr<btCollisionShape> MakeShape() const override;
+    Solid SolidAt(const glm::vec3& centre, const glm::quat& rotation) const override;
 };
 
 class SphereCollider final : public Cloneable<SphereCollider, Collider> {
@@ -66,6 +73,7 @@ class SphereCollider final : public Cloneable<SphereCollider, Collider> {
 
   protected:
     std::unique_ptr<btCollisionShape> MakeShape() const override;
+    Solid SolidAt(const glm::vec3& centre, const glm::quat& rotation) const override;
 };
 
 class CapsuleCollider final : public Cloneable<CapsuleCollider, Collider> {
@@ -78,6 +86,7 @@ class CapsuleCollider final : public Cloneable<CapsuleCollider, Collider> {
 
   protected:
     std::unique_ptr<btCollisionShape> MakeShape() const override;
+    Solid SolidAt(const glm::vec3& centre, const glm::quat& rotation) const override;
 };
 
 }  // namespace loopline

@@ -36,12 +36,25 @@ void Notify(const SceneObject& target, const Collider& other, Hook hook) {
     }
 }
 
+// How far ahead of a moving car, in its box's sizes along each axis, the broadphase's leaf for it
+// reaches. Without it the leaf is the box and a few hundredths, so a car at speed leaves it on
+// every step and the tree is searched again for each car; with it, every few steps. A larger
+// leaf only lists more candidate pairs, which the exact test turns down cheaply.
+constexpr float kLeafLeadInBoxes = 1.0f;
+
+std::unique_ptr<btBroadphaseInterface> MakeBroadphase() {
+    auto broadphase = std::make_unique<btDbvtBroadphase>();
+    // Bullet's prediction is in half sizes.
+    broadphase->setVelocityPrediction(2.0f * kLeafLeadInBoxes);
+    return broadphase;
+}
+
 }  // namespace
 
 CollisionWorld::CollisionWorld()
     : configuration_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(configuration_.get())),
-      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      broadphase_(MakeBroadphase()),
       world_(std::make_unique<btCollisionWorld>(dispatcher_.get(), broadphase_.get(),
                                                 configuration_.get())) {
     // Scenery never moves; only the cars' boxes are refreshed.
@@ -135,7 +148,9 @@ void CollisionWorld::Remove(Collider& c, bool keep_pairs) {
 void CollisionWorld::SyncTransform(Collider& c) {
     const SceneObject& o = c.object();
     const glm::quat rotation = o.rotation();
-    c.bullet_->setWorldTransform(ToBullet(o.position() + rotation * c.center, rotation));
+    const glm::vec3 centre = o.position() + rotation * c.center;
+    c.bullet_->setWorldTransform(ToBullet(centre, rotation));
+    c.solid_ = c.SolidAt(centre, rotation);
 }
 
 void CollisionWorld::SyncKinematic() {
@@ -144,19 +159,31 @@ void CollisionWorld::SyncKinematic() {
 }
 
 std::vector<std::pair<Collider*, Collider*>> CollisionWorld::CollectOverlaps() const {
+    // Bullet's broadphase lists the pairs whose leaves (boxes, enlarged ahead of moving cars)
+    // meet; the filters leave only zone-car pairs in it. Whether the shapes overlap is asked
+    // of the shapes here, exactly, rather than of Bullet's contact manifolds, whose persistent
+    // points keep a contact alive for a while after the shapes have parted.
+    //
+    // The rule for the step on which a car enters or leaves a zone: the car is inside on every
+    // step after whose moves its shape and the zone's share a point inside both (a depth of
+    // more than zero). Touching is not inside: a car that stops with its face on the zone's
+    // edge is outside, and it enters on the first step that carries it past the edge. Overlap
+    // is looked at once a step, so a car that crosses a whole zone between two steps never
+    // enters it. Enter then comes on the first such step, stay on each of them, exit on the
+    // first step after them.
     std::vector<std::pair<Collider*, Collider*>> now;
-    const int manifolds = dispatcher_->getNumManifolds();
-    for (int i = 0; i < manifolds; ++i) {
-        const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
-        bool touching = false;
-        for (int k = 0; k < m->getNumContacts() && !touching; ++k)
-            touching = m->getContactPoint(k).getDistance() < 0.0f;
-        if (!touching) continue;
-        auto* a = static_cast<Collider*>(m->getBody0()->getUserPointer());
-        auto* b = static_cast<Collider*>(m->getBody1()->getUserPointer());
+    const btBroadphasePairArray& pairs =
+        broadphase_->getOverlappingPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+        const btBroadphasePair& pair = pairs[i];
+        auto* a = static_cast<Collider*>(
+            static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject)->getUserPointer());
+        auto* b = static_cast<Collider*>(
+            static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject)->getUserPointer());
         if (a->is_trigger == b->is_trigger) continue;
         if (b->is_trigger) std::swap(a, b);
         if (!b->kinematic) continue;
+        if (!Overlap(a->solid_, b->solid_)) continue;
         now.emplace_back(a, b);
     }
     // Cars in scene order, then zones in scene order: the same run gives the same callbacks.
@@ -171,7 +198,10 @@ std::vector<std::pair<Collider*, Collider*>> CollisionWorld::CollectOverlaps() c
 void CollisionWorld::Step() {
     ApplyChanges();
     SyncKinematic();
-    world_->performDiscreteCollisionDetection();
+    // Only the broadphase: Bullet's narrowphase would build contact manifolds for every
+    // candidate pair, and none is wanted (CollectOverlaps). The press ray stays with Bullet.
+    world_->updateAabbs();
+    world_->computeOverlappingPairs();
     auto now = CollectOverlaps();
     Dispatch(now);
 }

@@ -24,8 +24,10 @@ struct RayHit {
     float distance = 0.0f;
 };
 
-/// Trigger overlaps and the press ray on Bullet's btCollisionWorld (no dynamics). Zones only
-/// pair with kinematic colliders, so static scenery costs nothing in the broadphase.
+/// Trigger overlaps and the press ray on Bullet's btCollisionWorld (no dynamics): Bullet's
+/// broadphase finds the zone-car pairs whose boxes meet, an exact test of the shapes says which
+/// overlap (CollectOverlaps says the rule), and Bullet casts the ray. Zones only pair with
+/// kinematic colliders, so static scenery costs nothing in the broadphase.
 class CollisionWorld {
   public:
     CollisionWorld();
@@ -33,7 +35,7 @@ class CollisionWorld {
     CollisionWorld(const CollisionWorld&) = delete;
     CollisionWorld& operator=(const CollisionWorld&) = delete;
 
-    /// Moves the kinematic colliders to their objects, detects contacts and sends enter, stay
+    /// Moves the kinematic colliders to their objects, finds the overlaps and sends enter, stay
     /// and exit callbacks to the behaviours of both objects of every zone-car pair.
     void Step();
     /// The first non-trigger collider along the ray.

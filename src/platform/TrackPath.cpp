@@ -250,9 +250,13 @@ TrackPath::Pose TrackPath::PoseAtDistance(float distance, Cursor& cursor) const 
 void TrackPath::BuildGrid() {
     glm::dvec2 low(std::numeric_limits<double>::infinity());
     glm::dvec2 high(-std::numeric_limits<double>::infinity());
+    lowest_ = std::numeric_limits<double>::infinity();
+    highest_ = -std::numeric_limits<double>::infinity();
     for (const glm::vec3& sample : samples_) {
         low = glm::min(low, glm::dvec2(sample.x, sample.z));
         high = glm::max(high, glm::dvec2(sample.x, sample.z));
+        lowest_ = std::min<double>(lowest_, sample.y);
+        highest_ = std::max<double>(highest_, sample.y);
     }
     const glm::dvec2 extent = high - low;
     const double count = static_cast<double>(samples_.size());
@@ -365,6 +369,106 @@ float TrackPath::ClosestDistance(const glm::vec3& point) const {
                               best_t * (cumulative_[best_segment + 1] - cumulative_[best_segment]);
     const auto along = static_cast<float>(best_along);
     return along < length() ? along : 0.0f;
+}
+
+std::vector<std::size_t> TrackPath::SegmentsOver(const glm::dvec2& low,
+                                                 const glm::dvec2& high) const {
+    const std::size_t x0 = CellIndex(low.x - grid_.origin.x, grid_.columns);
+    const std::size_t x1 = CellIndex(high.x - grid_.origin.x, grid_.columns);
+    const std::size_t z0 = CellIndex(low.y - grid_.origin.y, grid_.rows);
+    const std::size_t z1 = CellIndex(high.y - grid_.origin.y, grid_.rows);
+    std::vector<std::size_t> segments;
+    for (std::size_t z = z0; z <= z1; ++z)
+        for (std::size_t x = x0; x <= x1; ++x) {
+            const std::size_t c = z * grid_.columns + x;
+            segments.insert(
+                segments.end(),
+                grid_.segments.begin() + static_cast<std::ptrdiff_t>(grid_.offsets[c]),
+                grid_.segments.begin() + static_cast<std::ptrdiff_t>(grid_.offsets[c + 1]));
+        }
+    // A segment over several cells is listed in each.
+    std::sort(segments.begin(), segments.end());
+    segments.erase(std::unique(segments.begin(), segments.end()), segments.end());
+    return segments;
+}
+
+std::pair<glm::dvec2, glm::dvec2> TrackPath::GroundBoundsBetween(const Slab& a,
+                                                                 const Slab& b) const {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    const std::pair<glm::dvec2, glm::dvec2> everywhere{glm::dvec2(-kInfinity),
+                                                       glm::dvec2(kInfinity)};
+    // The space between the slabs is a prism along the planes' common direction; its four
+    // edges cross the heights of the track at eight points, which bound it there. A prism that
+    // lies (nearly) flat reaches too far for that to be of use: every segment is looked at.
+    const glm::dvec3 along = glm::cross(a.normal, b.normal);
+    const double along_squared = glm::dot(along, along);
+    if (!(std::abs(along.y) > 1e-6) || !(along_squared > 1e-12)) return everywhere;
+    glm::dvec2 low(kInfinity);
+    glm::dvec2 high(-kInfinity);
+    for (const double da : {a.offset - a.half, a.offset + a.half})
+        for (const double db : {b.offset - b.half, b.offset + b.half}) {
+            // The line where the planes dot(p, a.normal) = da and dot(p, b.normal) = db meet.
+            const glm::dvec3 on_line =
+                (da * glm::cross(b.normal, along) + db * glm::cross(along, a.normal)) /
+                along_squared;
+            for (const double height : {lowest_, highest_}) {
+                const glm::dvec3 p = on_line + along * ((height - on_line.y) / along.y);
+                low = glm::min(low, glm::dvec2(p.x, p.z));
+                high = glm::max(high, glm::dvec2(p.x, p.z));
+            }
+        }
+    if (!std::isfinite(low.x) || !std::isfinite(low.y) || !std::isfinite(high.x) ||
+        !std::isfinite(high.y))
+        return everywhere;
+    // Rounding in the corners must not drop a segment that only grazes the box.
+    const double pad = 1e-6 * (1.0 + glm::length(high - low) + glm::length(low));
+    return {low - pad, high + pad};
+}
+
+std::vector<TrackPath::Stretch> TrackPath::StretchesInside(const Slab& a, const Slab& b) const {
+    const auto inside = [&](const glm::dvec3& p) {
+        return std::abs(glm::dot(p, a.normal) - a.offset) <= a.half &&
+               std::abs(glm::dot(p, b.normal) - b.offset) <= b.half;
+    };
+    if (samples_.empty()) return {};
+    if (length_ <= 0.0)
+        return inside(glm::dvec3(samples_.front())) ? std::vector<Stretch>{{0.0, 0.0}}
+                                                    : std::vector<Stretch>{};
+    const auto [low, high] = GroundBoundsBetween(a, b);
+    std::vector<Stretch> stretches;
+    for (const std::size_t i : SegmentsOver(low, high)) {
+        const glm::dvec3 start(samples_[i]);
+        const glm::dvec3 end(samples_[Next(i)]);
+        // Liang-Barsky: the part of the segment between each pair of planes, then both.
+        double t0 = 0.0;
+        double t1 = 1.0;
+        for (const Slab* slab : {&a, &b}) {
+            const double from = glm::dot(start, slab->normal) - slab->offset;
+            const double change = glm::dot(end, slab->normal) - slab->offset - from;
+            if (change == 0.0) {
+                if (std::abs(from) > slab->half) t1 = -1.0;
+                continue;
+            }
+            const double enter = (-slab->half - from) / change;
+            const double leave = (slab->half - from) / change;
+            t0 = std::max(t0, std::min(enter, leave));
+            t1 = std::min(t1, std::max(enter, leave));
+        }
+        if (!(t0 <= t1)) continue;
+        const double span = cumulative_[i + 1] - cumulative_[i];
+        // Whole ends are the cumulative entries themselves, so pieces of neighbouring segments
+        // meet exactly and join.
+        stretches.push_back({t0 == 0.0 ? cumulative_[i] : cumulative_[i] + t0 * span,
+                             t1 == 1.0 ? cumulative_[i + 1] : cumulative_[i] + t1 * span});
+    }
+    std::vector<Stretch> joined;
+    for (const Stretch& stretch : stretches) {
+        if (!joined.empty() && stretch.from <= joined.back().to)
+            joined.back().to = std::max(joined.back().to, stretch.to);
+        else
+            joined.push_back(stretch);
+    }
+    return joined;
 }
 
 }  // namespace loopline

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -31,6 +32,18 @@ class TrackPath final : public Cloneable<TrackPath> {
         glm::vec3 direction{0.0f, 0.0f, 1.0f};
         glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     };
+    /// The points between two parallel planes: those p with |dot(p, normal) - offset| <= half.
+    struct Slab {
+        glm::dvec3 normal{0.0, 0.0, 1.0};  ///< of unit length
+        double offset = 0.0;
+        double half = 0.0;
+    };
+    /// A piece of the loop from one distance along it to another, from <= to, both in
+    /// [0, length].
+    struct Stretch {
+        double from = 0.0;
+        double to = 0.0;
+    };
 
     TrackPath() = default;
     explicit TrackPath(std::vector<glm::vec3> control_points,
@@ -52,6 +65,12 @@ class TrackPath final : public Cloneable<TrackPath> {
     Pose PoseAtDistance(float distance, Cursor& cursor) const;
     /// Distance along the loop, in [0, length), of the point of the polyline nearest to `point`.
     float ClosestDistance(const glm::vec3& point) const;
+    /// The pieces of the polyline that lie between both slabs (an upright zone's footprint, for
+    /// one), in order along the loop, pieces that meet joined. A piece through the loop's start
+    /// comes as two, one ending at length and one starting at 0.
+    std::vector<Stretch> StretchesInside(const Slab& a, const Slab& b) const;
+    /// A distance wrapped into [0, length), as every query wraps it.
+    double WrappedDistance(float distance) const { return Wrap(distance); }
     /// The polyline, for the renderer; the last sample joins back to the first.
     const std::vector<glm::vec3>& samples() const { return samples_; }
 
@@ -86,6 +105,12 @@ class TrackPath final : public Cloneable<TrackPath> {
         return index + 1 == samples_.size() ? 0 : index + 1;
     }
     void BuildGrid();
+    /// The segments listed in the grid's cells over the ground box from `low` to `high`, each
+    /// once, in loop order.
+    std::vector<std::size_t> SegmentsOver(const glm::dvec2& low, const glm::dvec2& high) const;
+    /// The ground box (x and z) of the part of the space between both slabs at the heights of
+    /// the track's samples: no sample between the slabs lies outside it.
+    std::pair<glm::dvec2, glm::dvec2> GroundBoundsBetween(const Slab& a, const Slab& b) const;
     /// The grid column or row of an offset from the grid's origin, clamped to the grid.
     std::size_t CellIndex(double offset, std::size_t cells) const;
     /// The squared distance from `point` to segment i, and how far along it (0 to 1) the
@@ -99,6 +124,8 @@ class TrackPath final : public Cloneable<TrackPath> {
     std::vector<double> cumulative_;
     double length_ = 0.0;
     SegmentGrid grid_;
+    double lowest_ = 0.0;   ///< the lowest sample's height
+    double highest_ = 0.0;  ///< the highest sample's height
 };
 
 }  // namespace loopline

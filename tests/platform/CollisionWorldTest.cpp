@@ -1,5 +1,6 @@
 #include "platform/CollisionWorld.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -153,6 +154,109 @@ TEST(CollisionWorldTest, OverlapIsRealShapeContactNotBoundingBoxes) {
         EXPECT_EQ(TriggerLines(log, "Car"),
                   c.overlaps ? (Log{"Car Enter Zone @1", "Car Stay Zone @1", "Car Stay Zone @2"})
                              : Log{});
+    }
+}
+
+TEST(CollisionWorldTest, ShapesThatOnlyTouchDoNotOverlap) {
+    struct Case {
+        const char* name;
+        std::function<void(SceneObject&)> make_zone;
+        glm::vec3 car_position;
+        bool overlaps;
+    };
+    const auto box = [](SceneObject& o) {
+        o.AddComponent<BoxCollider>(glm::vec3(4.0f)).is_trigger = true;
+    };
+    const auto sphere = [](SceneObject& o) {
+        o.AddComponent<SphereCollider>(2.0f).is_trigger = true;
+    };
+    const auto capsule = [](SceneObject& o) {
+        o.AddComponent<CapsuleCollider>(1.0f, 6.0f).is_trigger = true;
+    };
+    // The unit car's faces lie half a unit from its centre; the 4-wide box's two from its own.
+    const float hair = 1e-3f;
+    const Case cases[] = {
+        {"box, faces meet", box, {-2.5f, 0, 0}, false},
+        {"box, a hair past the face", box, {-2.5f + hair, 0, 0}, true},
+        {"box, edges meet", box, {2.5f, 2.5f, 0}, false},
+        {"box, corners meet", box, {2.5f, 2.5f, 2.5f}, false},
+        {"box, a hair past the corner", box, {2.5f - hair, 2.5f - hair, 2.5f - hair}, true},
+        {"sphere, a face on the ball", sphere, {0, 0, 2.5f}, false},
+        {"sphere, a hair into the ball", sphere, {0, 0, 2.5f - hair}, true},
+        {"capsule, a face on the cap's top", capsule, {0, 3.5f, 0}, false},
+        {"capsule, a hair into the cap", capsule, {0, 3.5f - hair, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        Log log;
+        SceneObject& zone = world.CreateObject("Zone");
+        c.make_zone(zone);
+        Record(zone, log);
+        MakeCar(world, log, c.car_position);
+        Steps(world, 2);
+        EXPECT_EQ(world.collision().overlaps().size(), c.overlaps ? 1u : 0u);
+        EXPECT_EQ(TriggerLines(log, "Car"),
+                  c.overlaps ? (Log{"Car Enter Zone @1", "Car Stay Zone @1", "Car Stay Zone @2"})
+                             : Log{});
+    }
+}
+
+TEST(CollisionWorldTest, ACarIsInsideOnTheStepsAfterWhoseMovesItOverlaps) {
+    struct Case {
+        const char* name;
+        glm::vec3 zone_size;
+        std::function<glm::vec3(std::uint64_t)> at;  ///< the unit car's centre at step k
+        Log car;
+    };
+    const auto along_x = [](float start, float step) {
+        return
+            [=](std::uint64_t k) { return glm::vec3(start + step * static_cast<float>(k), 0, 0); };
+    };
+    const glm::vec3 zone{4, 4, 4};
+    // Faces meet at x = -2.5.
+    const glm::vec3 thin{0.5f, 4, 4};
+    // The thin zone and the unit car overlap while |x| < 0.75.
+    const Case cases[] = {
+        {"comes to rest on the edge",
+         zone,
+         [](std::uint64_t k) {
+             return glm::vec3(std::min(-4.0f + 0.5f * static_cast<float>(k), -2.5f), 0, 0);
+         },
+         {}},
+        {"enters past the edge, backs out onto it",
+         zone,
+         [](std::uint64_t k) { return glm::vec3(k <= 3 ? -2.0f : -2.5f, 0, 0); },
+         {"Car Enter Zone @1", "Car Stay Zone @1", "Car Stay Zone @2", "Car Stay Zone @3",
+          "Car Exit Zone @4"}},
+        // Creeping out past a side the car hardly reaches into: it is out on the step it is,
+        // however little it moved.
+        {"creeps out past a side",
+         zone,
+         [](std::uint64_t k) { return glm::vec3(1.9f, 0, 2.455f + 0.01f * static_cast<float>(k)); },
+         {"Car Enter Zone @1", "Car Stay Zone @1", "Car Stay Zone @2", "Car Stay Zone @3",
+          "Car Stay Zone @4", "Car Exit Zone @5"}},
+        // At 1.2 a step, the train's top speed, a car is on a thin zone for one step or two.
+        {"one step on a thin zone",
+         thin,
+         along_x(-2.4f, 1.2f),
+         {"Car Enter Zone @2", "Car Stay Zone @2", "Car Exit Zone @3"}},
+        {"two steps on a thin zone",
+         thin,
+         along_x(-3.0f, 1.2f),
+         {"Car Enter Zone @2", "Car Stay Zone @2", "Car Stay Zone @3", "Car Exit Zone @4"}},
+        // A step longer than the car and the zone together carries it over without a touch.
+        {"over a thin zone in one step", thin, along_x(-3.0f, 2.0f), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        Log log;
+        MakeZone(world, log, c.zone_size);
+        SceneObject& car = MakeCar(world, log, c.at(0));
+        car.AddComponent<Mover>().path = c.at;
+        Steps(world, 8);
+        EXPECT_EQ(TriggerLines(log, "Car"), c.car);
     }
 }
 

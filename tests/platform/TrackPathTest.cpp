@@ -1,5 +1,6 @@
 #include "platform/TrackPath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -290,6 +291,75 @@ TEST(TrackPathTest, ClosestDistanceFindsWhatAScanOfEverySegmentFinds) {
         for (const glm::vec3& query : queries)
             ASSERT_EQ(path.ClosestDistance(query), ScanClosestDistance(path, query))
                 << query.x << ", " << query.y << ", " << query.z;
+    }
+}
+
+TEST(TrackPathTest, StretchesInsideHoldExactlyThePointsBetweenBothSlabs) {
+    const auto slab = [](glm::dvec3 normal, glm::dvec3 centre, double half) {
+        normal = glm::normalize(normal);
+        return TrackPath::Slab{normal, glm::dot(normal, centre), half};
+    };
+    const std::vector<glm::vec3> stadium{{0, 0, 0},   {40, 0, 0}, {50, 0, 10},
+                                         {40, 0, 20}, {0, 0, 20}, {-10, 0, 10}};
+    struct Case {
+        const char* name;
+        std::vector<glm::vec3> points;
+        TrackPath::Slab a;
+        TrackPath::Slab b;
+        std::size_t stretches;
+        bool through_start = false;
+    };
+    const Case cases[] = {
+        {"one straight", stadium, slab({1, 0, 0}, {20, 0, 0}, 5), slab({0, 0, 1}, {20, 0, 0}, 3),
+         1},
+        // Both straights (which bow out to z = -2.6 and 22.6) pass under a box that spans the
+        // stadium's width.
+        {"both straights", stadium, slab({1, 0, 0}, {20, 0, 10}, 5),
+         slab({0, 0, 1}, {20, 0, 10}, 14), 2},
+        // The loop starts inside: one piece ends at its length, the other starts at 0.
+        {"over the start", stadium, slab({1, 0, 1}, {0, 0, 0}, 4), slab({-1, 0, 1}, {0, 0, 0}, 4),
+         2, true},
+        {"beside the track", stadium, slab({1, 0, 0}, {20, 0, 10}, 5),
+         slab({0, 0, 1}, {20, 0, 10}, 4), 0},
+        {"all of it", Circle(10.0f, 24), slab({1, 0, 0}, {0, 0, 0}, 11),
+         slab({0, 0, 1}, {0, 0, 0}, 11), 1},
+        // A leaning region on a climbing loop: the bounds must follow the lean with height.
+        {"leaning", Oval(), slab({1, 0.6, 0.2}, {33, 2, 14}, 3),
+         slab({0.1, 0.5, 1}, {33, 2, 14}, 3), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TrackPath path(c.points);
+        const auto stretches = path.StretchesInside(c.a, c.b);
+        if (c.stretches > 0) {
+            EXPECT_EQ(stretches.size(), c.stretches);
+        }
+        for (std::size_t i = 0; i < stretches.size(); ++i) {
+            EXPECT_LE(stretches[i].from, stretches[i].to);
+            if (i > 0) {
+                EXPECT_LT(stretches[i - 1].to, stretches[i].from);
+            }
+        }
+        if (c.through_start) {
+            EXPECT_EQ(stretches.front().from, 0.0);
+            EXPECT_EQ(static_cast<float>(stretches.back().to), path.length());
+        }
+        // Every point of the loop but those within rounding of a slab's face.
+        int inside_points = 0;
+        for (double d = 0.0; d < path.length(); d += 0.01) {
+            const glm::dvec3 p(path.PointAtDistance(static_cast<float>(d)));
+            const double ea = std::abs(glm::dot(p, c.a.normal) - c.a.offset) - c.a.half;
+            const double eb = std::abs(glm::dot(p, c.b.normal) - c.b.offset) - c.b.half;
+            if (std::abs(ea) < 1e-4 || std::abs(eb) < 1e-4) continue;
+            const bool expected = ea < 0.0 && eb < 0.0;
+            const double wrapped = path.WrappedDistance(static_cast<float>(d));
+            const bool found = std::any_of(stretches.begin(), stretches.end(), [&](const auto& s) {
+                return s.from <= wrapped && wrapped <= s.to;
+            });
+            ASSERT_EQ(found, expected) << "at " << d;
+            inside_points += expected;
+        }
+        EXPECT_EQ(inside_points > 0, c.stretches > 0 || !stretches.empty());
     }
 }
 
