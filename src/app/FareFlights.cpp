@@ -59,10 +59,11 @@ void FareFlights::Update(const PlayerController& player, const GameController& g
                          (wagon->VipBool ? 2 : 1) * left;
         if (fare <= 0) continue;
         const std::optional<glm::vec2> at = camera.WorldToScreenPoint(wagon->object().position());
-        // The camera's screen may be another size than the 1080 x 1920 canvas.
-        const glm::vec2 on_screen =
-            at ? glm::clamp(*at, glm::vec2(0.0f), camera.screen_size) : camera.screen_size * 0.5f;
-        flights_.push_back({on_screen * kReferenceCanvas / camera.screen_size, fare, now});
+        // The camera's picture may reach beyond the canvas; a fare starts on the picture.
+        const glm::vec2 far_corner = camera.screen_origin + camera.screen_size;
+        const glm::vec2 on_screen = at ? glm::clamp(*at, camera.screen_origin, far_corner)
+                                       : (camera.screen_origin + far_corner) * 0.5f;
+        flights_.push_back({on_screen, fare, now});
     }
     money_ = game.Money;
     primed_ = true;
