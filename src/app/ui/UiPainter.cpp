@@ -13,12 +13,15 @@
 
 #include "app/ui/PassengerColors.h"
 #include "app/ui/UiIcons.h"
+#include "game/NextGoal.h"
 #include "platform/Animator.h"
 #include "platform/Button.h"
+#include "platform/Camera.h"
 #include "platform/Image.h"
 #include "platform/SceneObject.h"
 #include "platform/Text.h"
 #include "platform/World.h"
+#include "platform/WorldSprite.h"
 #include "scene/GameUiBuilder.h"
 
 namespace loopline {
@@ -82,13 +85,13 @@ const std::unordered_map<std::string_view, PictureStyle>& PictureStyles() {
             {"HandRight", hand},
             {"MoneyPanel", Style(white, Icon::kCoin, Place::kStart, 0.5f)},
             {"Coin", Style(white, Icon::kCoin, Place::kCentre, 0.5f, false)},
-            {"SettingsGear", Style({0.98f, 0.62f, 0.16f, 1.0f}, Icon::kGear, Place::kCentre,
-                                   0.5f, true, false, 0.62f)},
-            {"CloseButton", Style({0.91f, 0.33f, 0.30f, 1.0f}, Icon::kClose, Place::kCentre,
-                                  0.5f, true, false, 0.45f)},
+            {"SettingsGear", Style({0.98f, 0.62f, 0.16f, 1.0f}, Icon::kGear, Place::kCentre, 0.5f,
+                                   true, false, 0.62f)},
+            {"CloseButton", Style({0.91f, 0.33f, 0.30f, 1.0f}, Icon::kClose, Place::kCentre, 0.5f,
+                                  true, false, 0.45f)},
             {"ToggleOn", Style(kGreen, Icon::kSwitchOn, Place::kEnd, 0.32f, true, false, 0.5f)},
-            {"ToggleOff", Style({0.46f, 0.48f, 0.54f, 1.0f}, Icon::kSwitchOff, Place::kEnd,
-                                0.32f, true, false, 0.5f)},
+            {"ToggleOff", Style({0.46f, 0.48f, 0.54f, 1.0f}, Icon::kSwitchOff, Place::kEnd, 0.32f,
+                                true, false, 0.5f)},
             {"ButtonSecondary",
              Style({1.0f, 1.0f, 1.0f, 0.55f}, Icon::kNone, Place::kCentre, 0.32f, false)},
             {"IconSpeed", Style(white, Icon::kSpeed, Place::kCentre, 0.0f, false)},
@@ -204,6 +207,11 @@ void CutOut(std::vector<glm::vec4>& areas, glm::vec4 cut) {
                 areas.end());
 }
 
+bool FillsCanvas(const UiRect& r) {
+    return r.x <= 0.0f && r.y <= 0.0f && r.x + r.width >= kReferenceCanvas.x &&
+           r.y + r.height >= kReferenceCanvas.y;
+}
+
 /// A passenger's type from a one-character label "1" to "5"; 0 for anything else.
 int BadgeType(const std::string& text) {
     if (text.size() != 1 || text[0] < '1' || text[0] > '5') return 0;
@@ -256,6 +264,15 @@ void UiPainter::Record(PaintedItem::Kind kind, glm::vec2 p0, glm::vec2 p1,
     painted_.push_back({kind, p0, p1, what});
 }
 
+bool UiPainter::RecordOnView(PaintedItem::Kind kind, glm::vec2 p0, glm::vec2 p1,
+                             const std::string& what) {
+    const glm::vec2 a0 = glm::max(p0, view0_);
+    const glm::vec2 a1 = glm::min(p1, view1_);
+    if (a1.x <= a0.x || a1.y <= a0.y) return false;
+    Record(kind, a0, a1, what);
+    return true;
+}
+
 void UiPainter::Paint(World& world, const CanvasPlacement& canvas,
                       const std::vector<OverlayItem>& overlay,
                       const std::vector<CoinFlight>& flights, double seconds,
@@ -269,9 +286,16 @@ void UiPainter::Paint(World& world, const CanvasPlacement& canvas,
             bounce = std::max(
                 bounce, std::sin(static_cast<float>(landed / FareFlights::kBounceSeconds) * kPi));
     }
+    view0_ = canvas.ViewOrigin();
+    view1_ = view0_ + canvas.ViewSize();
     CollectWidgets(world, canvas, bounce);
     ImDrawList& list = *ImGui::GetBackgroundDrawList();
-    PaintOverlay(list, canvas, overlay);
+    // The world's labels and badges belong to the view: none shows in the bars around it.
+    list.PushClipRect(Im(view0_), Im(view1_), true);
+    CollectSigns(world);
+    PaintOverlay(list, canvas, overlay, seconds);
+    PaintGoalMark(list, canvas, seconds);
+    list.PopClipRect();
     for (const Entry& entry : entries_) {
         if (entry.hidden) continue;
         Widget* widget = entry.widget;
@@ -317,9 +341,15 @@ void UiPainter::CollectWidgets(const World& world, const CanvasPlacement& canvas
         entry.widget = widget;
         entry.p0 = canvas.ToWindow({widget->rect.x, widget->rect.y});
         entry.p1 = entry.p0 + glm::vec2(widget->rect.width, widget->rect.height) * canvas.scale;
+        // A picture that fills the canvas (a blocker's dim, the loading screen) fills the view,
+        // which in a wide window reaches past the canvas at the sides.
+        if (dynamic_cast<const Image*>(widget) != nullptr && FillsCanvas(widget->rect)) {
+            entry.p0 = glm::min(entry.p0, view0_);
+            entry.p1 = glm::max(entry.p1, view1_);
+        }
         if (const auto* image = dynamic_cast<const Image*>(widget);
-            image != nullptr && money == nullptr &&
-            StyleOf(*image).icon == Icon::kCoin && StyleOf(*image).place == Place::kStart) {
+            image != nullptr && money == nullptr && StyleOf(*image).icon == Icon::kCoin &&
+            StyleOf(*image).place == Place::kStart) {
             money = &widget->object();
             money_centre = (entry.p0 + entry.p1) * 0.5f;
         }
@@ -384,9 +414,120 @@ bool UiPainter::HidesView(const World& world) {
     return false;
 }
 
+void UiPainter::CollectSigns(const World& world) {
+    signs_.clear();
+    goal_ = {};
+    const SceneObject* root = world.Find("GameController");
+    const NextGoal* next = root != nullptr ? root->GetComponent<NextGoal>() : nullptr;
+    if (next == nullptr) return;
+    goal_ = next->Current();
+    for (const NextGoal::Sign& sign : next->Signs) {
+        if (sign.marker == nullptr) continue;
+        signs_.push_back({&sign.marker->picture, sign.kind, goal_.sign == &sign});
+    }
+}
+
+const UiPainter::SignLook* UiPainter::SignOf(const std::string* picture) const {
+    for (const SignLook& sign : signs_)
+        if (sign.picture == picture) return &sign;
+    return nullptr;
+}
+
+void UiPainter::PaintSign(ImDrawList& list, const SignLook& sign, const std::string& picture,
+                          glm::vec2 centre, float size, double seconds) {
+    // The game's own marker pictures say whether the money covers the price.
+    const bool affordable = picture == kMarkerUnlockPicture;
+    const char* word = sign.kind == NextGoal::Kind::kJunction ? "JUNCTION" : "STATION";
+    const float t = static_cast<float>(seconds);
+    // An offer breathes softly; the next goal beats stronger, so the eye finds it.
+    const float pulse = !affordable ? 0.0f
+                                    : (sign.goal ? 0.1f : 0.05f) *
+                                          (0.5f + 0.5f * std::sin(t * (sign.goal ? 5.0f : 3.0f)));
+    const float h = std::max(size * 0.62f, 22.0f) * (1.0f + pulse);
+    ImFont* font = Font();
+    const float font_size = h * 0.5f;
+    const ImVec2 extent = font->CalcTextSizeA(font_size, FLT_MAX, 0.0f, word);
+    const float icon = h * 0.78f;
+    const float lock = affordable ? 0.0f : h * 0.7f;
+    const float pad = h * 0.22f;
+    const float width = pad + icon + pad * 0.6f + extent.x + pad + lock;
+    const glm::vec2 p0 = centre - glm::vec2(width, h) * 0.5f;
+    const glm::vec2 p1 = p0 + glm::vec2(width, h);
+    if (sign.goal) {
+        // A ring grows from the sign and fades, once a second.
+        const float ring = std::fmod(t, 1.0f);
+        const ImU32 glow = IM_COL32(255, 236, 120, static_cast<int>(200 * (1.0f - ring)));
+        list.AddRect(Im(p0 - ring * h * 0.5f), Im(p1 + ring * h * 0.5f), glow,
+                     h * (0.5f + ring * 0.5f), 0, std::max(2.0f, h * 0.1f));
+    }
+    const glm::vec4 fill =
+        affordable ? glm::vec4(0.2f, 0.72f, 0.3f, 1.0f) : glm::vec4(0.42f, 0.44f, 0.5f, 0.92f);
+    list.AddRectFilled(Im(p0 + glm::vec2(0.0f, h * 0.08f)), Im(p1 + glm::vec2(0.0f, h * 0.08f)),
+                       IM_COL32(0, 0, 0, 90), h * 0.5f);
+    list.AddRectFilled(Im(p0), Im(p1), ToColor(fill), h * 0.5f);
+    list.AddRect(Im(p0), Im(p1), affordable ? IM_COL32_WHITE : IM_COL32(30, 30, 40, 200), h * 0.5f,
+                 0, std::max(1.5f, h * 0.06f));
+    const glm::vec2 icon_centre{p0.x + pad + icon * 0.5f, centre.y};
+    DrawIcon(list, sign.kind == NextGoal::Kind::kJunction ? Icon::kJunction : Icon::kStation,
+             icon_centre, icon);
+    const glm::vec2 text_at{icon_centre.x + icon * 0.5f + pad * 0.6f, centre.y - extent.y * 0.5f};
+    list.AddText(font, font_size, Im(text_at),
+                 affordable ? IM_COL32_WHITE : IM_COL32(225, 228, 236, 255), word);
+    if (!affordable) {
+        const glm::vec2 lock_centre{p1.x - pad - lock * 0.5f + pad * 0.5f, centre.y};
+        list.AddCircleFilled(Im(lock_centre), lock * 0.55f, IM_COL32(38, 40, 52, 255), 20);
+        DrawIcon(list, Icon::kLock, lock_centre, lock * 0.62f);
+    }
+    RecordOnView(PaintedItem::Kind::kIcon, p0, p1, picture);
+    RecordOnView(PaintedItem::Kind::kText, text_at, text_at + glm::vec2(extent.x, extent.y), word);
+}
+
+void UiPainter::PaintGoalMark(ImDrawList& list, const CanvasPlacement& canvas, double seconds) {
+    if (camera_ == nullptr || goal_.kind == NextGoal::Kind::kNone) return;
+    const glm::vec4 eye = camera_->ViewMatrix() * glm::vec4(goal_.position, 1.0f);
+    const glm::vec2 middle = (view0_ + view1_) * 0.5f;
+    const float dp = canvas.dp();
+    const float margin = 34.0f * dp;
+    const float t = static_cast<float>(seconds);
+    glm::vec2 towards{eye.x, -eye.y};
+    if (eye.z < 0.0f) {
+        if (const std::optional<glm::vec2> at = camera_->WorldToScreenPoint(goal_.position)) {
+            const glm::vec2 window = canvas.ToWindow(*at);
+            const bool in_sight =
+                window.x > view0_.x + margin * 0.5f && window.x < view1_.x - margin * 0.5f &&
+                window.y > view0_.y + margin * 0.5f && window.y < view1_.y - margin * 0.5f;
+            // A sign in sight beats by itself; the shop, which has none, gets a ring.
+            if (in_sight) {
+                if (goal_.kind == NextGoal::Kind::kShop) {
+                    const float ring = std::fmod(t, 1.0f);
+                    list.AddCircle(Im(window), (18.0f + 30.0f * ring) * dp,
+                                   IM_COL32(255, 236, 120, static_cast<int>(230 * (1.0f - ring))),
+                                   32, std::max(2.0f, 4.0f * dp));
+                    RecordOnView(PaintedItem::Kind::kIcon, window - 18.0f * dp, window + 18.0f * dp,
+                                 "GoalRing");
+                }
+                return;
+            }
+            towards = window - middle;
+        }
+    }
+    if (glm::length(towards) < 1e-4f) return;
+    const glm::vec2 d = glm::normalize(towards);
+    // Where the way from the view's middle towards the goal meets the view's edge, inset.
+    const glm::vec2 half = (view1_ - view0_) * 0.5f - glm::vec2(margin);
+    const float reach = std::min(std::abs(d.x) > 1e-4f ? half.x / std::abs(d.x) : FLT_MAX,
+                                 std::abs(d.y) > 1e-4f ? half.y / std::abs(d.y) : FLT_MAX);
+    const float bob = 6.0f * dp * (0.5f + 0.5f * std::sin(t * 6.0f));
+    const glm::vec2 at = middle + d * (reach - bob);
+    const float side = 40.0f * dp;
+    list.AddCircleFilled(Im(at), side * 0.62f, IM_COL32(38, 40, 52, 200), 28);
+    DrawIcon(list, Icon::kPointer, at, side, std::atan2(d.y, d.x));
+    RecordOnView(PaintedItem::Kind::kIcon, at - side * 0.62f, at + side * 0.62f, "GoalArrow");
+}
+
 void UiPainter::PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
-                             const std::vector<OverlayItem>& overlay) {
-    const glm::vec2 view = canvas.size();
+                             const std::vector<OverlayItem>& overlay, double seconds) {
+    const glm::vec2 view = view1_ - view0_;
     wanted_badges_.clear();
     const auto covered = [this](glm::vec2 p0, glm::vec2 p1) {
         for (const Entry& entry : entries_) {
@@ -400,9 +541,14 @@ void UiPainter::PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
     };
     const float dp = canvas.dp();
     for (const OverlayItem& item : overlay) {
-        const glm::vec2 centre = canvas.origin + item.view_point * view;
+        const glm::vec2 centre = view0_ + item.view_point * view;
         const float size = std::clamp(item.view_height * view.y, 16.0f, view.y * 0.2f);
         if (item.picture != nullptr) {
+            const SignLook* sign = SignOf(item.picture);
+            if (sign != nullptr) {
+                PaintSign(list, *sign, *item.picture, centre, size, seconds);
+                continue;
+            }
             const PictureStyle& style = StyleOfPicture(*item.picture);
             const glm::vec2 half(size * 0.5f);
             if (covered(centre - half, centre + half)) continue;
@@ -411,7 +557,7 @@ void UiPainter::PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
             list.AddRect(Im(centre - half), Im(centre + half), IM_COL32(30, 30, 40, 200),
                          size * style.rounding, 0, 2.0f);
             if (style.icon != Icon::kNone) DrawIcon(list, style.icon, centre, size * 0.6f);
-            Record(PaintedItem::Kind::kIcon, centre - half, centre + half, *item.picture);
+            RecordOnView(PaintedItem::Kind::kIcon, centre - half, centre + half, *item.picture);
             if (item.text != nullptr && !item.text->empty()) {
                 StripMarkup(*item.text, plain_);
                 PaintLabel(list, plain_, centre + glm::vec2(0.0f, size * 0.8f), size * 0.5f,
@@ -441,7 +587,7 @@ void UiPainter::PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
                 const glm::vec2 half = glm::vec2(extent.x, extent.y) * 0.5f;
                 if (covered(centre - half, centre + half)) continue;
                 PaintLabel(list, plain_, centre, font_size, IM_COL32_WHITE);
-                Record(PaintedItem::Kind::kText, centre - half, centre + half, plain_);
+                RecordOnView(PaintedItem::Kind::kText, centre - half, centre + half, plain_);
                 continue;
             }
             const glm::vec2 half =
@@ -453,7 +599,7 @@ void UiPainter::PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
                      font_size);
             PaintLabel(list, plain_, centre + glm::vec2(font_size * 0.5f, 0.0f), font_size,
                        IM_COL32_WHITE);
-            Record(PaintedItem::Kind::kText, centre - half, centre + half, plain_);
+            RecordOnView(PaintedItem::Kind::kText, centre - half, centre + half, plain_);
         }
     }
     PlaceBadges();
@@ -499,6 +645,10 @@ void UiPainter::PlaceBadge(const Badge& wanted) {
     // 0: free; 1: on a badge of its own type, which serves for both; 2: taken. A badge
     // keeps its whole square clear, as every text and icon of the screens does.
     const auto clash = [&](glm::vec2 at) {
+        // Wholly on the view, never cut by its edge nor out in the bars.
+        if (at.x - r < view0_.x || at.y - r < view0_.y || at.x + r > view1_.x ||
+            at.y + r > view1_.y)
+            return 2;
         for (const glm::vec4& o : badge_obstacles_)
             if (at.x + r > o.x && at.x - r < o.z && at.y + r > o.y && at.y - r < o.w) return 2;
         for (const Badge& placed : badges_) {
