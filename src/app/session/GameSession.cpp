@@ -8,6 +8,8 @@
 #include "app/SceneRoles.h"
 #include "app/StateDump.h"
 #include "app/session/CanvasPoint.h"
+#include "game/GameController.h"
+#include "game/NumberFormat.h"
 #include "platform/Camera.h"
 #include "platform/Log.h"
 #include "platform/World.h"
@@ -182,7 +184,13 @@ void GameSession::Draw() {
 
     const double seconds = world_->clock().seconds();
     BeginScreens(static_cast<float>(world_->delta_seconds()));
-    if (player_ != nullptr && game_ != nullptr) fares_.Update(*player_, *game_, *camera_, seconds);
+    if (player_ != nullptr && game_ != nullptr) {
+        fares_.Update(*player_, *game_, *camera_, seconds);
+        // The counter counts up as the coins land; the balance itself is already whole.
+        const int in_flight = fares_.InFlight(seconds);
+        painter_->set_counter_text(
+            in_flight > 0 ? FormatMoney(game_->Money - static_cast<float>(in_flight)) : "");
+    }
     painter_->set_camera(view_shown ? camera_ : nullptr);
     painter_->Paint(*world_, canvas_, overlay_, fares_.flights(), seconds,
                     world_->pressed_widget());

@@ -187,26 +187,6 @@ bool IsUnder(const SceneObject& object, const SceneObject* ancestor) {
     return false;
 }
 
-/// Takes the rectangle `cut`, as (p0, p1), out of the disjoint rectangles `areas`: each one
-/// it crosses leaves the bands above and below it and the pieces to its left and right.
-void CutOut(std::vector<glm::vec4>& areas, glm::vec4 cut) {
-    const std::size_t count = areas.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const glm::vec4 a = areas[i];
-        if (cut.x >= a.z || cut.z <= a.x || cut.y >= a.w || cut.w <= a.y) continue;
-        areas[i] = glm::vec4(0.0f);  // emptied; its pieces follow
-        const float top = std::max(a.y, cut.y);
-        const float bottom = std::min(a.w, cut.w);
-        if (cut.y > a.y) areas.push_back({a.x, a.y, a.z, cut.y});
-        if (cut.w < a.w) areas.push_back({a.x, cut.w, a.z, a.w});
-        if (cut.x > a.x) areas.push_back({a.x, top, cut.x, bottom});
-        if (cut.z < a.z) areas.push_back({cut.z, top, a.z, bottom});
-    }
-    areas.erase(std::remove_if(areas.begin(), areas.end(),
-                               [](glm::vec4 a) { return a.z <= a.x || a.w <= a.y; }),
-                areas.end());
-}
-
 bool FillsCanvas(const UiRect& r) {
     return r.x <= 0.0f && r.y <= 0.0f && r.x + r.width >= kReferenceCanvas.x &&
            r.y + r.height >= kReferenceCanvas.y;
@@ -295,23 +275,97 @@ void UiPainter::Paint(World& world, const CanvasPlacement& canvas,
     CollectSigns(world);
     PaintOverlay(list, canvas, overlay, seconds);
     PaintGoalMark(list, canvas, seconds);
+    // A panel open over the world dims it, so the eye goes to the panel.
+    if (AnyPanelShown()) list.AddRectFilled(Im(view0_), Im(view1_), IM_COL32(8, 10, 16, 96));
     list.PopClipRect();
+    NoticePurchases(world, seconds);
+    bool over_blocker = false;
     for (const Entry& entry : entries_) {
         if (entry.hidden) continue;
         Widget* widget = entry.widget;
         if (auto* image = dynamic_cast<Image*>(widget)) {
             PaintImage(list, *image, entry.p0, entry.p1, seconds);
+            over_blocker = over_blocker || image->picture == "Blocker";
             // The loading screen plays its animation while its "Active" flag is up.
             if (const Animator* animator = widget->object().GetComponent<Animator>())
                 if (animator->GetBool("Active"))
                     PaintLoadingAnimation(list, entry.p0, entry.p1, seconds);
         } else if (dynamic_cast<Text*>(widget) != nullptr) {
-            PaintText(list, entry, canvas.scale * (1.0f + 0.16f * bounce));
+            const bool counter = !counter_text_.empty() && counter_object_ != nullptr &&
+                                 IsUnder(widget->object(), counter_object_);
+            PaintText(list, entry, canvas.scale * (1.0f + 0.16f * bounce),
+                      counter ? &counter_text_ : nullptr);
         } else if (const auto* button = dynamic_cast<const Button*>(widget)) {
+            // The one button over a blocker is the one the player is led to: it alone is lit.
+            if (over_blocker) PaintFocus(list, entry.p0, entry.p1, seconds);
             PaintButton(list, *button, entry.p0, entry.p1, widget == pressed);
         }
     }
+    PaintPurchaseCheers(list, canvas, seconds);
     PaintFlights(list, canvas, flights, seconds);
+}
+
+bool UiPainter::AnyPanelShown() const {
+    for (const Entry& entry : entries_) {
+        const auto* image = dynamic_cast<const Image*>(entry.widget);
+        if (!entry.hidden && image != nullptr && image->picture == "Panel") return true;
+    }
+    return false;
+}
+
+void UiPainter::PaintFocus(ImDrawList& list, glm::vec2 p0, glm::vec2 p1, double seconds) {
+    const float beat = 0.5f + 0.5f * std::sin(static_cast<float>(seconds) * 5.0f);
+    const float h = p1.y - p0.y;
+    const float grow = h * (0.06f + 0.08f * beat);
+    list.AddRectFilled(Im(p0 - grow), Im(p1 + grow), IM_COL32(255, 236, 120, 70 + int(80 * beat)),
+                       (h * 0.5f + grow) * 0.6f);
+}
+
+void UiPainter::NoticePurchases(const World& world, double seconds) {
+    // A card's level label changes with each purchase; the card cheers where it stands.
+    for (const Widget* widget : world.widgets()) {
+        const auto* text = dynamic_cast<const Text*>(widget);
+        if (text == nullptr || text->object().name() != "LvlText") continue;
+        auto [it, first] = levels_.try_emplace(text, text->text);
+        if (first || it->second == text->text) continue;
+        it->second = text->text;
+        const SceneObject* card = &text->object();
+        while (card->parent() != nullptr && card->GetComponent<Image>() == nullptr)
+            card = card->parent();
+        if (const Image* face = card->GetComponent<Image>()) cheers_.push_back({face, seconds});
+    }
+    std::erase_if(cheers_, [&](const Cheer& c) { return seconds - c.start > kCheerSeconds; });
+}
+
+void UiPainter::PaintPurchaseCheers(ImDrawList& list, const CanvasPlacement& canvas,
+                                    double seconds) {
+    for (const Cheer& cheer : cheers_) {
+        if (!cheer.card->object().active_in_hierarchy()) continue;
+        const UiRect& r = cheer.card->rect;
+        const glm::vec2 p0 = canvas.ToWindow({r.x, r.y});
+        const glm::vec2 p1 = canvas.ToWindow({r.x + r.width, r.y + r.height});
+        const float t = static_cast<float>((seconds - cheer.start) / kCheerSeconds);
+        // The card swells once under a light rim, and confetti bursts from it in the menu.
+        const float swell = std::sin(std::min(t * 2.0f, 1.0f) * kPi);
+        const float grow = 10.0f * canvas.dp() * swell;
+        list.AddRect(Im(p0 - grow), Im(p1 + grow),
+                     IM_COL32(255, 236, 120, static_cast<int>(230 * (1.0f - t))),
+                     (p1.y - p0.y) * 0.12f, 0, std::max(2.0f, 4.0f * canvas.dp()));
+        const glm::vec2 centre = (p0 + p1) * 0.5f;
+        constexpr int kPieces = 28;
+        constexpr ImU32 kColors[] = {IM_COL32(255, 92, 92, 255), IM_COL32(255, 214, 70, 255),
+                                     IM_COL32(90, 200, 120, 255), IM_COL32(90, 160, 255, 255),
+                                     IM_COL32(230, 120, 255, 255)};
+        for (int i = 0; i < kPieces; ++i) {
+            const float angle = 6.2831853f * (static_cast<float>(i) + 0.37f * (i % 3)) / kPieces;
+            const float speed = (160.0f + 60.0f * static_cast<float>(i % 4)) * canvas.dp();
+            const glm::vec2 at = centre + glm::vec2(std::cos(angle), std::sin(angle)) * speed * t +
+                                 glm::vec2(0.0f, 220.0f * canvas.dp() * t * t);
+            const float piece = 5.0f * canvas.dp() * (1.0f - 0.5f * t);
+            list.AddRectFilled(Im(at - piece), Im(at + glm::vec2(piece, piece * 0.5f)),
+                               kColors[i % 5]);
+        }
+    }
 }
 
 void UiPainter::PaintLoadingCard(const CanvasPlacement& canvas, const LoadingCardLook& look) {
@@ -719,8 +773,10 @@ void UiPainter::PaintBadges(ImDrawList& list) {
 void UiPainter::PaintImage(ImDrawList& list, const Image& image, glm::vec2 p0, glm::vec2 p1,
                            double seconds) {
     const PictureStyle& style = StyleOf(image);
-    const glm::vec4 color = style.color * image.color;
+    glm::vec4 color = style.color * image.color;
     if (color.a <= 0.0f) return;
+    // A blocker holds the world and the other cards back far enough to leave one thing lit.
+    if (image.picture == "Blocker") color.a = std::max(color.a, 0.6f);
     const float rounding = std::min(p1.x - p0.x, p1.y - p0.y) * style.rounding;
     if (style.fill) {
         // Buttons and cards stand a little off the screen on a darker lip.
@@ -756,9 +812,10 @@ void UiPainter::PaintImage(ImDrawList& list, const Image& image, glm::vec2 p0, g
     Record(PaintedItem::Kind::kIcon, centre - half, centre + half, image.picture);
 }
 
-void UiPainter::PaintText(ImDrawList& list, const Entry& entry, float scale) {
+void UiPainter::PaintText(ImDrawList& list, const Entry& entry, float scale,
+                          const std::string* shown) {
     const Text& text = static_cast<const Text&>(*entry.widget);
-    StripMarkup(text.text, plain_);
+    StripMarkup(shown != nullptr ? *shown : text.text, plain_);
     if (plain_.empty()) return;
     glm::vec2 p0 = entry.p0;
     glm::vec2 p1 = entry.p1;
@@ -839,36 +896,19 @@ void UiPainter::PaintLoadingAnimation(ImDrawList& list, glm::vec2 p0, glm::vec2 
 void UiPainter::PaintFlights(ImDrawList& list, const CanvasPlacement& canvas,
                              const std::vector<CoinFlight>& flights, double seconds) {
     if (!counter_shown_ || flights.empty()) return;
-    // A fare passes behind the screens' cards and signs, the hint's on its way up above all,
-    // and comes out onto the counter: it never covers a word the player is reading.
-    CollectObstacles(counter_object_, flight_obstacles_);
-    const ImVec2 display = ImGui::GetIO().DisplaySize;
-    open_areas_.assign(1, {0.0f, 0.0f, display.x, display.y});
-    for (const glm::vec4& obstacle : flight_obstacles_)
-        CutOut(open_areas_, obstacle);
-    // Draws in the open areas only, and records what shows there. It passes behind the
-    // passengers' badges too: their numbers are read as the train stands.
-    const auto in_the_open = [&](glm::vec2 p0, glm::vec2 p1, PaintedItem::Kind kind,
-                                 const char* what, const auto& draw) {
-        flight_pieces_.clear();
-        for (const glm::vec4& area : open_areas_) {
-            const glm::vec2 a0 = glm::max(p0, glm::vec2(area.x, area.y));
-            const glm::vec2 a1 = glm::min(p1, glm::vec2(area.z, area.w));
-            if (a1.x > a0.x && a1.y > a0.y) flight_pieces_.push_back({a0, a1});
-        }
-        for (const Badge& badge : badges_)
-            CutOut(flight_pieces_, {badge.centre - badge.radius, badge.centre + badge.radius});
-        for (const glm::vec4& piece : flight_pieces_) {
-            const glm::vec2 a0{piece.x, piece.y};
-            const glm::vec2 a1{piece.z, piece.w};
-            list.PushClipRect(Im(a0), Im(a1), true);
-            draw();
-            list.PopClipRect();
-            Record(kind, a0, a1, what);
-        }
+    // A fare goes over the world and its badges, whole; it hides, whole too, while it would
+    // cover the screens' words, signs or cards (the hint lies across its way up), so it never
+    // shows with a bite out of it, and comes out onto the counter.
+    CollectObstacles(counter_object_, words_);
+    const auto clear_of_words = [&](glm::vec2 p0, glm::vec2 p1) {
+        if (p0.x < view0_.x || p0.y < view0_.y || p1.x > view1_.x || p1.y > view1_.y) return false;
+        for (const glm::vec4& w : words_)
+            if (Intersects(p0, p1, {w.x, w.y}, {w.z, w.w})) return false;
+        return true;
     };
     const float dp = canvas.dp();
     for (const CoinFlight& flight : flights) {
+        if (flight.gift) PaintGiftLine(list, canvas, flight, seconds);
         const float t = static_cast<float>((seconds - flight.start) / FareFlights::kFlightSeconds);
         if (t < 0.0f || t >= 1.0f) continue;
         const glm::vec2 from = canvas.ToWindow(flight.from);
@@ -879,27 +919,57 @@ void UiPainter::PaintFlights(ImDrawList& list, const CanvasPlacement& canvas,
         const glm::vec2 b = glm::mix(lift, counter_, e);
         const glm::vec2 at = glm::mix(a, b, e);
         const float pop = std::min(1.0f, t / 0.15f);
-        const float side = (24.0f + 8.0f * (1.0f - t)) * dp * (0.6f + 0.4f * pop);
-        in_the_open(at - side * 0.5f, at + side * 0.5f, PaintedItem::Kind::kIcon, "CoinFlight",
-                    [&] { DrawIcon(list, Icon::kCoin, at, side); });
+        const float side = (30.0f + 8.0f * (1.0f - t)) * dp * (0.6f + 0.4f * pop);
+        if (clear_of_words(at - side * 0.5f, at + side * 0.5f)) {
+            list.AddCircleFilled(Im(at + glm::vec2(0.0f, side * 0.08f)), side * 0.52f,
+                                 IM_COL32(60, 36, 0, 150), 24);
+            DrawIcon(list, Icon::kCoin, at, side);
+            Record(PaintedItem::Kind::kIcon, at - side * 0.5f, at + side * 0.5f, "CoinFlight");
+        }
         char label[16];
         std::snprintf(label, sizeof label, "+%d", flight.amount);
-        const float font_size = 16.0f * dp * (0.7f + 0.3f * pop);
+        // Big enough to read on the grass of a small phone, on a dark plate of its own.
+        const float font_size = 26.0f * dp * (0.7f + 0.3f * pop);
         // The "+N" rises from the wagon and fades there, clear of the hint on the coin's way.
         // It climbs at a steady pace, so the labels of fares paid one after another stay apart.
         const float fade = std::clamp((0.75f - t) / 0.3f, 0.0f, 1.0f);
-        // Beside the coin's way up, which curves off towards the counter.
-        const float side_step = (from.x < counter_.x ? -1.0f : 1.0f) * 34.0f * dp;
-        const glm::vec2 text_centre = from + glm::vec2(side_step, -(18.0f + 70.0f * t) * dp);
-        const ImU32 color = IM_COL32(255, 236, 120, static_cast<int>(255 * fade));
         if (fade <= 0.0f) continue;
+        // Beside the coin's way up, which curves off towards the counter.
+        const float side_step = (from.x < counter_.x ? -1.0f : 1.0f) * 40.0f * dp;
+        const glm::vec2 text_centre = from + glm::vec2(side_step, -(22.0f + 70.0f * t) * dp);
         const ImVec2 extent = Font()->CalcTextSizeA(font_size, FLT_MAX, 0.0f, label);
-        const glm::vec2 half = glm::vec2(extent.x, extent.y) * 0.5f;
-        // Room for the label's dark rim too.
-        const glm::vec2 rim(std::max(1.0f, font_size * 0.06f) * 2.0f);
-        in_the_open(text_centre - half - rim, text_centre + half + rim, PaintedItem::Kind::kText,
-                    label, [&] { PaintLabel(list, label, text_centre, font_size, color); });
+        const glm::vec2 half = glm::vec2(extent.x, extent.y) * 0.5f + glm::vec2(6.0f, 1.0f) * dp;
+        if (!clear_of_words(text_centre - half, text_centre + half)) continue;
+        const int alpha = static_cast<int>(255 * fade);
+        list.AddRectFilled(Im(text_centre - half), Im(text_centre + half),
+                           IM_COL32(40, 26, 6, alpha * 190 / 255), half.y);
+        PaintLabel(list, label, text_centre, font_size, IM_COL32(255, 226, 70, alpha));
+        Record(PaintedItem::Kind::kText, text_centre - half, text_centre + half, label);
     }
+}
+
+void UiPainter::PaintGiftLine(ImDrawList& list, const CanvasPlacement& canvas,
+                              const CoinFlight& gift, double seconds) {
+    const double age = seconds - gift.start;
+    if (age < 0.0 || age >= FareFlights::kGiftLineSeconds) return;
+    char line[64];
+    std::snprintf(line, sizeof line, "A gift of %d coins for your first upgrade", gift.amount);
+    const float fade =
+        static_cast<float>(std::clamp((FareFlights::kGiftLineSeconds - age) / 0.4, 0.0, 1.0));
+    // In the hint card's look, low on the canvas where the menu leaves room.
+    const glm::vec2 centre = canvas.ToWindow(kGiftLineCentre);
+    const glm::vec2 half = glm::vec2(450.0f, 60.0f) * canvas.scale;
+    const int alpha = static_cast<int>(235 * fade);
+    list.AddRectFilled(Im(centre - half), Im(centre + half), IM_COL32(31, 36, 51, alpha),
+                       half.y * 0.6f);
+    ImFont* font = Font();
+    ImVec2 extent;
+    const float size =
+        FittedTextSize(font, line, std::max(44.0f * canvas.scale, 12.0f), half.x * 2.0f, extent);
+    const glm::vec2 at = centre - glm::vec2(extent.x, extent.y) * 0.5f;
+    list.AddText(font, size, Im(at), IM_COL32(255, 226, 70, static_cast<int>(255 * fade)), line);
+    Record(PaintedItem::Kind::kText, at + glm::vec2(0.0f, extent.y * 0.16f),
+           at + glm::vec2(extent.x, extent.y * 0.86f), line);
 }
 
 void UiPainter::PaintLabel(ImDrawList& list, const std::string& text, glm::vec2 centre, float size,

@@ -52,6 +52,9 @@ class UiPainter {
     void Paint(World& world, const CanvasPlacement& canvas, const std::vector<OverlayItem>& overlay,
                const std::vector<CoinFlight>& flights = {}, double seconds = 0.0,
                const Widget* pressed = nullptr);
+    /// What the money counter shows instead of the balance's text while coins are on their
+    /// way to it; empty for the balance itself.
+    void set_counter_text(std::string text) { counter_text_ = std::move(text); }
     /// The camera the 3D view is drawn with, so the next goal can be pointed at; null for none.
     void set_camera(const Camera* camera) { camera_ = camera; }
     /// The loading screen's title alone, for a frame drawn before the world is built, on a
@@ -91,6 +94,12 @@ class UiPainter {
         NextGoal::Kind kind = NextGoal::Kind::kStation;
         bool goal = false;
     };
+    bool AnyPanelShown() const;
+    /// A soft, beating light behind the button the player is led to.
+    void PaintFocus(ImDrawList& list, glm::vec2 p0, glm::vec2 p1, double seconds);
+    /// Starts a card's cheer when its level has gone up since the last frame.
+    void NoticePurchases(const World& world, double seconds);
+    void PaintPurchaseCheers(ImDrawList& list, const CanvasPlacement& canvas, double seconds);
     void CollectSigns(const World& world);
     const SignLook* SignOf(const std::string* picture) const;
     void PaintSign(ImDrawList& list, const SignLook& sign, const std::string& picture,
@@ -106,12 +115,17 @@ class UiPainter {
     void PaintBadges(ImDrawList& list);
     void PaintImage(ImDrawList& list, const Image& image, glm::vec2 p0, glm::vec2 p1,
                     double seconds);
-    void PaintText(ImDrawList& list, const Entry& entry, float scale);
+    /// `shown`, when given, stands in for the text's own (the counter while coins fly).
+    void PaintText(ImDrawList& list, const Entry& entry, float scale,
+                   const std::string* shown = nullptr);
     void PaintButton(ImDrawList& list, const Button& button, glm::vec2 p0, glm::vec2 p1,
                      bool pressed);
     void PaintLoadingAnimation(ImDrawList& list, glm::vec2 p0, glm::vec2 p1, double seconds);
     void PaintFlights(ImDrawList& list, const CanvasPlacement& canvas,
                       const std::vector<CoinFlight>& flights, double seconds);
+    /// The line that tells of a gift while its coins fly in.
+    void PaintGiftLine(ImDrawList& list, const CanvasPlacement& canvas, const CoinFlight& gift,
+                       double seconds);
     void PaintLabel(ImDrawList& list, const std::string& text, glm::vec2 centre, float size,
                     unsigned int color);
     void Record(PaintedItem::Kind kind, glm::vec2 p0, glm::vec2 p1, const std::string& what);
@@ -136,17 +150,24 @@ class UiPainter {
     std::vector<const SceneObject*> hidden_screens_;  ///< reused every frame
     std::vector<PaintedItem> painted_;                ///< reused every frame
     std::string plain_;                               ///< reused for text without markup
+    /// A purchase in the menu: its card and when it was made.
+    struct Cheer {
+        const Image* card = nullptr;
+        double start = 0.0;
+    };
+    static constexpr double kCheerSeconds = 0.9;
+    std::unordered_map<const Text*, std::string> levels_;  ///< each card's last level label
+    std::vector<Cheer> cheers_;
     const Camera* camera_ = nullptr;
-    std::vector<SignLook> signs_;  ///< reused every frame
-    NextGoal::Goal goal_;          ///< this frame's
-    glm::vec2 view0_{0.0f};        ///< the 3D view's corners in the window, this frame
+    std::string counter_text_;
+    std::vector<glm::vec4> words_;  ///< reused every frame, (p0, p1)
+    std::vector<SignLook> signs_;   ///< reused every frame
+    NextGoal::Goal goal_;           ///< this frame's
+    glm::vec2 view0_{0.0f};         ///< the 3D view's corners in the window, this frame
     glm::vec2 view1_{0.0f};
     glm::vec2 counter_{0.0f};  ///< the money counter's coin, where fares fly to
     bool counter_shown_ = false;
     const SceneObject* counter_object_ = nullptr;  ///< the money counter's panel
-    std::vector<glm::vec4> flight_obstacles_;      ///< reused every frame, (p0, p1)
-    std::vector<glm::vec4> open_areas_;            ///< reused every frame, (p0, p1)
-    std::vector<glm::vec4> flight_pieces_;         ///< reused for each flight's coin and label
 };
 
 /// The text without rich-text tags such as <color=#fff> or <b>.
