@@ -4,6 +4,7 @@
 
 #include "ads/AdsManager.h"
 #include "game/GameController.h"
+#include "game/NextGoal.h"
 #include "junctions/BuyNewRailTriggerSC.h"
 #include "junctions/OpenStationContoller.h"
 #include "junctions/PovorotController.h"
@@ -118,6 +119,18 @@ json DumpPurchasePoints(const LoadedScene& scene) {
     return points;
 }
 
+/// What the game points the player at after the guide, or null.
+json DumpNextGoal(const LoadedScene& scene) {
+    const NextGoal* next =
+        scene.game != nullptr ? scene.game->object().GetComponent<NextGoal>() : nullptr;
+    if (next == nullptr) return nullptr;
+    const NextGoal::Goal goal = next->Current();
+    if (goal.kind == NextGoal::Kind::kNone) return nullptr;
+    return {{"kind", GoalKindName(goal.kind)},
+            {"name", goal.target != nullptr ? goal.target->name() : ""},
+            {"price", goal.price}};
+}
+
 json DumpUi(const LoadedScene& scene) {
     const GameController* gc = scene.game;
     json ui = json::object();
@@ -164,6 +177,7 @@ json DumpState(World& world, const LoadedScene& scene) {
     dump["stations"] = DumpStations(scene);
     dump["junctions"] = DumpJunctions(scene);
     dump["purchase_points"] = DumpPurchasePoints(scene);
+    dump["next_goal"] = DumpNextGoal(scene);
     dump["ui"] = DumpUi(scene);
     dump["haptics"] = {{"ticks", world.haptics().ticks()}, {"pulses", world.haptics().pulses()}};
     dump["interstitial_requests"] =

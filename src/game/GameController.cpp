@@ -99,16 +99,7 @@ void GameController::UpgradeLoading() {
 }
 
 void GameController::MoneyToString() {
-    const float whole = std::floor(Money);
-    std::string text;
-    if (Money >= 1000000.0f) {
-        text = FormatFixed(whole / 1000000.0f, 1) + "KK";
-    } else if (Money >= 1000.0f) {
-        text = FormatFixed(whole / 1000.0f, 1) + "K";
-    } else {
-        text = FormatFixed(whole, 0);
-    }
-    if (MoneyText != nullptr) MoneyText->text = text;
+    if (MoneyText != nullptr) MoneyText->text = FormatMoney(Money);
     CostProverka();
     PC->Money = Money;
 }

@@ -18,4 +18,11 @@ std::string FormatFixed(double value, int decimals) {
     return std::string(buffer.data(), end);
 }
 
+std::string FormatMoney(float money) {
+    const float whole = std::floor(money);
+    if (money >= 1000000.0f) return FormatFixed(whole / 1000000.0f, 1) + "KK";
+    if (money >= 1000.0f) return FormatFixed(whole / 1000.0f, 1) + "K";
+    return FormatFixed(whole, 0);
+}
+
 }  // namespace loopline

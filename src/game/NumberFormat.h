@@ -10,4 +10,7 @@ namespace loopline {
 /// comma shows the same text.
 std::string FormatFixed(double value, int decimals);
 
+/// A balance as the money counter shows it: whole units below 1,000, then "1.5K", then "2.3KK".
+std::string FormatMoney(float money);
+
 }  // namespace loopline

@@ -24,8 +24,9 @@ glm::mat4 Camera::ProjectionMatrix(float aspect) const {
 }
 
 Ray Camera::ScreenPointToRay(glm::vec2 screen_point) const {
-    const float ndc_x = 2.0f * screen_point.x / screen_size.x - 1.0f;
-    const float ndc_y = 1.0f - 2.0f * screen_point.y / screen_size.y;
+    const glm::vec2 on_screen = screen_point - screen_origin;
+    const float ndc_x = 2.0f * on_screen.x / screen_size.x - 1.0f;
+    const float ndc_y = 1.0f - 2.0f * on_screen.y / screen_size.y;
     const float tan_half = std::tan(glm::radians(field_of_view) * 0.5f);
     const float aspect = screen_size.x / screen_size.y;
     const glm::vec3 f = forward();
@@ -40,7 +41,8 @@ std::optional<glm::vec2> Camera::WorldToScreenPoint(const glm::vec3& point) cons
         ProjectionMatrix(screen_size.x / screen_size.y) * ViewMatrix() * glm::vec4(point, 1.0f);
     if (clip.w <= 0.0f) return std::nullopt;
     const glm::vec3 ndc = glm::vec3(clip) / clip.w;
-    return glm::vec2((ndc.x + 1.0f) * 0.5f * screen_size.x, (1.0f - ndc.y) * 0.5f * screen_size.y);
+    return screen_origin +
+           glm::vec2((ndc.x + 1.0f) * 0.5f * screen_size.x, (1.0f - ndc.y) * 0.5f * screen_size.y);
 }
 
 }  // namespace loopline

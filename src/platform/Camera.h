@@ -15,12 +15,14 @@ struct Ray {
 };
 
 /// A perspective camera looking along its object's +z with +y up. Screen points are in
-/// reference pixels of `screen_size`, origin top left.
+/// reference pixels, origin top left; the camera's picture covers `screen_size` of them from
+/// `screen_origin` (a landscape window's view reaches beyond the canvas at either side).
 class Camera final : public Cloneable<Camera> {
   public:
     float field_of_view = 60.0f;  ///< vertical, degrees
     float near_plane = 0.3f;
     float far_plane = 2000.0f;
+    glm::vec2 screen_origin{0.0f};
     glm::vec2 screen_size = kReferenceCanvas;
 
     glm::vec3 forward() const;

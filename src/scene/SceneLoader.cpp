@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ads/AdsManager.h"
+#include "game/NextGoal.h"
 #include "passengers/VagonController.h"
 #include "platform/Camera.h"
 #include "platform/MeshShape.h"
@@ -121,6 +122,20 @@ void BuildMarkers(World& world, LoadedScene& scene, const SceneData& data) {
     }
 }
 
+/// What to point at after the guide: every purchase point for sale and the shop.
+void BuildNextGoal(LoadedScene& scene) {
+    if (scene.game == nullptr) return;
+    auto& goal = scene.game->object().AddComponent<NextGoal>();
+    goal.GC = scene.game;
+    goal.Shop = scene.shop;
+    for (const StationPurchaseParts& point : scene.station_purchases)
+        goal.Signs.push_back(
+            {NextGoal::Kind::kStation, point.root, point.cost, point.root, point.marker});
+    for (const JunctionPurchaseParts& point : scene.junction_purchases)
+        goal.Signs.push_back(
+            {NextGoal::Kind::kJunction, point.zone, point.cost, point.tap_target, point.marker});
+}
+
 /// Scenery has no collider: a press on a tree goes through to the ground and drives.
 SceneObject* BuildScenery(World& world, const std::vector<SceneryData>& scenery) {
     if (scenery.empty()) return nullptr;
@@ -176,6 +191,7 @@ LoadedScene BuildScene(World& world, const SceneData& data) {
     WireWagons(scene, ui.hint);
     BuildJunctions(world, scene, data);
     BuildMarkers(world, scene, data);
+    BuildNextGoal(scene);
     scene.scenery = BuildScenery(world, data.scenery);
     return scene;
 }

@@ -90,5 +90,25 @@ TEST(FareFlightLifetime, AFlightEndsOnceItHasLandedAndTheCounterHasBounced) {
     EXPECT_TRUE(s.flights.flights().empty());
 }
 
+TEST(FareFlightGift, MoneyGivenWithoutAFareFliesInAsAGiftAndTheCounterWaitsForIt) {
+    FareScene s;
+    // The guide's top-up: the balance rises while every passenger keeps their seat.
+    s.game.Money += 100.0f;
+    s.flights.Update(s.player, s.game, s.camera, 2.0);
+    ASSERT_EQ(s.flights.flights().size(), 1u);
+    const CoinFlight& gift = s.flights.flights()[0];
+    EXPECT_TRUE(gift.gift);
+    EXPECT_EQ(gift.amount, 100);
+    EXPECT_EQ(gift.from, kGiftLineCentre);
+    // Until the coin lands the counter leaves it out; then it counts.
+    EXPECT_EQ(s.flights.InFlight(2.0 + FareFlights::kFlightSeconds * 0.5), 100);
+    EXPECT_EQ(s.flights.InFlight(2.0 + FareFlights::kFlightSeconds + 0.01), 0);
+    // The line that tells of it outlasts the flight, then goes.
+    s.flights.Update(s.player, s.game, s.camera, 2.0 + FareFlights::kGiftLineSeconds - 0.05);
+    EXPECT_EQ(s.flights.flights().size(), 1u);
+    s.flights.Update(s.player, s.game, s.camera, 2.0 + FareFlights::kGiftLineSeconds + 0.05);
+    EXPECT_TRUE(s.flights.flights().empty());
+}
+
 }  // namespace
 }  // namespace loopline

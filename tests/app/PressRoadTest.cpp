@@ -109,6 +109,41 @@ TEST(PressRoad, AMouseOrFingerClicksAButtonAsTheScriptsClickDoesAndOnlyTheFirstP
     }
 }
 
+TEST(PressRoad, BesideTheCanvasAWideViewDrivesUnlessAScreenFillsTheCanvas) {
+    auto sim = MainScene();
+    ASSERT_NE(sim, nullptr);
+    World& world = sim->world();
+    // A landscape window: the screens' column in the middle, the view out to both edges.
+    const CanvasPlacement wide = PlaceCanvas({1920.0f, 1080.0f});
+    ASSERT_GT(wide.origin.x, 600.0f);
+    const glm::vec2 beside = wide.ToReference({100.0f, 500.0f});
+    ASSERT_LT(beside.x, 0.0f);
+    // The consent screen fills the canvas, so it takes the press beside it too, at its edge.
+    const PressLanding consent = WherePressLands(world, beside, wide);
+    ASSERT_EQ(consent.kind, PressLanding::Kind::kWidget);
+    EXPECT_EQ(consent.widget->object().name(), "LoadingScreen");
+    EXPECT_EQ(consent.reference, glm::vec2(0.0f, beside.y));
+
+    ASSERT_EQ(sim->Click("AgreementOn"), "");
+    sim->Wait(1.5);
+    const PressLanding world_press = WherePressLands(world, beside, wide);
+    EXPECT_EQ(world_press.kind, PressLanding::Kind::kWorld);
+    EXPECT_EQ(world_press.reference, beside);
+    EXPECT_EQ(WherePressLands(world, wide.ToReference({1919.0f, 500.0f}), wide).kind,
+              PressLanding::Kind::kWorld);
+    EXPECT_EQ(WherePressLands(world, wide.ToReference({1921.0f, 500.0f}), wide).kind,
+              PressLanding::Kind::kOffView);
+    // Without the wide view the same point is in the bars.
+    EXPECT_EQ(WherePressLands(world, beside).kind, PressLanding::Kind::kOffView);
+
+    // The guide's blocker stops a press beside the menu as it does over it.
+    world.Find("UI_Obuch_Blocker")->SetActive(true);
+    sim->Tick();
+    const PressLanding blocked = WherePressLands(world, beside, wide);
+    ASSERT_EQ(blocked.kind, PressLanding::Kind::kWidget);
+    EXPECT_EQ(blocked.widget->object().name(), "UI_Obuch_Blocker");
+}
+
 TEST(PressRoad, APressThatSlidesOffAButtonBeforeItLiftsClicksNothing) {
     auto sim = MainScene();
     ASSERT_NE(sim, nullptr);

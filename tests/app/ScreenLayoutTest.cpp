@@ -209,9 +209,8 @@ std::vector<PaintedItem> PaintOnce(World& world, ImFont* font, glm::vec2 size) {
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(size.x, size.y);
     io.DeltaTime = 1.0f / 60.0f;
-    CanvasPlacement canvas;
-    canvas.scale = std::min(size.x / 1080.0f, size.y / 1920.0f);
-    canvas.origin = (size - canvas.size()) * 0.5f;
+    // As the session places it: in the wide window the view reaches past the canvas.
+    const CanvasPlacement canvas = PlaceCanvas(size);
     UiPainter painter(font);
     ImGui::NewFrame();
     painter.Paint(world, canvas, Crowd());

@@ -249,33 +249,44 @@ TEST_F(FlightTest, AFareShowsItsAmountThenTheCounterBouncesAsItsCoinLands) {
               (balance_at_rest->p1.x - balance_at_rest->p0.x) * 1.1f);
 }
 
-TEST_F(FlightTest, AFarePassesBehindTheHintAndComesOutOntoTheCounter) {
+/// The coin's square as painted, or none this frame.
+const PaintedItem* CoinOf(const std::vector<PaintedItem>& painted) {
+    return FindPainted(painted, "CoinFlight");
+}
+
+TEST_F(FlightTest, AFareHidesWholeWhereItWouldCoverTheHintsWordsAndComesOutOntoTheCounter) {
     Counter screens;
     screens.hint.SetActive(true);
     ImFont* font = atlas_->Fonts[0];
-    bool behind = false;
-    bool over_the_hint = false;
+    bool hidden = false;
+    bool above_the_hint = false;
     // The whole flight, from the wagon in the middle of the view to the counter, frame by frame.
     for (double age = 0.0; age < FareFlights::kFlightSeconds; age += 1.0 / 60.0) {
         const std::vector<PaintedItem> painted = PaintFlight(screens.world, font, age);
         const PaintedItem* sentence =
             FindPainted(painted, "Carry them to the stop of their number");
         ASSERT_NE(sentence, nullptr);
-        bool coin_shows = false;
+        int coins = 0;
         for (const PaintedItem& item : painted) {
             if (item.what != "CoinFlight" && item.what != "+30") continue;
-            coin_shows = coin_shows || item.what == "CoinFlight";
-            EXPECT_FALSE(Crosses(item, kHintCard))
-                << item.what << " over the hint " << age << " s after the fare";
-            if (item.p0.y < kHintCard.y) over_the_hint = true;
+            coins += item.what == "CoinFlight" ? 1 : 0;
+            EXPECT_FALSE(Crosses(item, {sentence->p0, sentence->p1}))
+                << item.what << " over the hint's words " << age << " s after the fare";
+            if (item.p1.y < kHintCard.y) above_the_hint = true;
         }
-        if (!coin_shows) behind = true;
+        // Whole or not at all: never a coin with a bite out of it.
+        EXPECT_LE(coins, 1);
+        if (const PaintedItem* coin = CoinOf(painted)) {
+            EXPECT_NEAR(coin->p1.x - coin->p0.x, coin->p1.y - coin->p0.y, 0.01f);
+        } else {
+            hidden = true;
+        }
     }
-    EXPECT_TRUE(behind) << "the coin went round the hint, not behind it";
-    EXPECT_TRUE(over_the_hint) << "the coin never came out above the hint";
+    EXPECT_TRUE(hidden) << "the coin never hid while crossing the hint's words";
+    EXPECT_TRUE(above_the_hint) << "the coin never came out above the hint";
 }
 
-TEST_F(FlightTest, AFarePassesBehindThePassengersBadges) {
+TEST_F(FlightTest, AFareDrawsWholeOverThePassengersBadgesInASizeThatReads) {
     Counter screens;
     ImFont* font = atlas_->Fonts[0];
     // Passengers standing above the wagon, on the coin's way up to the counter.
@@ -283,30 +294,27 @@ TEST_F(FlightTest, AFarePassesBehindThePassengersBadges) {
     const std::vector<OverlayItem> overlay = {{{0.5f, 0.38f}, 0.02f, &labels[0], nullptr},
                                               {{0.52f, 0.3f}, 0.02f, &labels[1], nullptr}};
     bool across_a_badge = false;
+    bool label_shown = false;
+    const float dp = CanvasPlacement{}.dp();
     for (double age = 0.0; age < FareFlights::kFlightSeconds; age += 1.0 / 60.0) {
         std::vector<UiPainter::Badge> badges;
         const std::vector<PaintedItem> painted =
             PaintFlight(screens.world, font, age, overlay, &badges);
         ASSERT_EQ(badges.size(), 2u);
-        // The coin's pieces together span where the whole coin would be.
-        PaintedItem coin{PaintedItem::Kind::kIcon, glm::vec2(1e9f), glm::vec2(-1e9f), "CoinFlight"};
-        for (const PaintedItem& item : painted) {
-            if (item.what != "CoinFlight" && item.what != "+30") continue;
-            if (item.what == "CoinFlight") {
-                coin.p0 = glm::min(coin.p0, item.p0);
-                coin.p1 = glm::max(coin.p1, item.p1);
-            }
-            for (const UiPainter::Badge& badge : badges)
-                EXPECT_FALSE(
-                    Crosses(item, {badge.centre - badge.radius, badge.centre + badge.radius}))
-                    << item.what << " over badge " << badge.type << " " << age
-                    << " s after the fare";
-        }
+        const PaintedItem* coin = CoinOf(painted);
+        ASSERT_NE(coin, nullptr) << "the coin hid over the view " << age << " s after the fare";
+        EXPECT_GE(coin->p1.x - coin->p0.x, 18.0f * dp);
         for (const UiPainter::Badge& badge : badges)
-            across_a_badge = across_a_badge || Crosses(coin, {badge.centre - badge.radius,
-                                                              badge.centre + badge.radius});
+            across_a_badge = across_a_badge || Crosses(*coin, {badge.centre - badge.radius,
+                                                               badge.centre + badge.radius});
+        if (const PaintedItem* label = FindPainted(painted, "+30")) {
+            label_shown = true;
+            // The "+" and the digits on a plate at least 16 dp tall.
+            EXPECT_GE(label->p1.y - label->p0.y, 16.0f * dp);
+        }
     }
     EXPECT_TRUE(across_a_badge) << "the coin's way missed the badges; the test shows nothing";
+    EXPECT_TRUE(label_shown);
 }
 
 }  // namespace

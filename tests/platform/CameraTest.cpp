@@ -64,6 +64,28 @@ TEST(CameraTest, WorldToScreenPointRoundTripsThroughTheRay) {
     EXPECT_FALSE(camera.WorldToScreenPoint(behind).has_value());
 }
 
+TEST(CameraTest, AWideScreenReachingBeyondTheCanvasKeepsTheVerticalFieldAndRoundTrips) {
+    World world;
+    Camera& camera = MakeCamera(world);
+    const Ray narrow_centre = camera.ScreenPointToRay(camera.screen_size * 0.5f);
+    // A landscape window: the canvas column in the middle of a view three canvases wide.
+    camera.screen_origin = {-1080.0f, 0.0f};
+    camera.screen_size = {3240.0f, 1920.0f};
+    const Ray centre = camera.ScreenPointToRay({540.0f, 960.0f});
+    EXPECT_LE(glm::distance(centre.direction, narrow_centre.direction), 1e-5f);
+    const Ray top = camera.ScreenPointToRay({540.0f, 0.0f});
+    EXPECT_NEAR(glm::degrees(std::acos(glm::dot(top.direction, camera.forward()))),
+                camera.field_of_view * 0.5f, 1e-2f);
+    for (const glm::vec2 point : {glm::vec2(-1000, 100), glm::vec2(2100, 1800), glm::vec2(0, 0)}) {
+        SCOPED_TRACE(testing::Message() << point.x << ", " << point.y);
+        const Ray ray = camera.ScreenPointToRay(point);
+        const auto screen = camera.WorldToScreenPoint(ray.origin + ray.direction * 30.0f);
+        ASSERT_TRUE(screen.has_value());
+        EXPECT_NEAR(screen->x, point.x, 0.05f);
+        EXPECT_NEAR(screen->y, point.y, 0.05f);
+    }
+}
+
 TEST(CameraTest, TappingWhereAnObjectAppearsPicksIt) {
     World world;
     Camera& camera = MakeCamera(world);

@@ -8,6 +8,8 @@
 #include "app/SceneRoles.h"
 #include "app/StateDump.h"
 #include "app/session/CanvasPoint.h"
+#include "game/GameController.h"
+#include "game/NumberFormat.h"
 #include "platform/Camera.h"
 #include "platform/Log.h"
 #include "platform/World.h"
@@ -15,18 +17,6 @@
 #include "scene/SceneLoader.h"
 
 namespace loopline {
-
-namespace {
-
-/// Where the reference canvas sits in a surface of this size: as large as fits, centred.
-CanvasPlacement PlaceCanvas(glm::vec2 points) {
-    CanvasPlacement canvas;
-    canvas.scale = std::min(points.x / kReferenceCanvas.x, points.y / kReferenceCanvas.y);
-    canvas.origin = (points - canvas.size()) * 0.5f;
-    return canvas;
-}
-
-}  // namespace
 
 GameSession::GameSession(GLenum view_format) : view_format_(view_format) {}
 
@@ -56,6 +46,7 @@ bool GameSession::BuildWorld(WorldSetup setup, std::string& error) {
     player_ = roles.player;
     game_ = roles.game;
     scene_ = std::make_unique<LoadedScene>(std::move(*scene));
+    FitCameraToView();
     return true;
 }
 
@@ -129,6 +120,14 @@ void GameSession::SetSurface(glm::vec2 points, glm::vec2 pixels) {
     points_ = glm::max(points, glm::vec2(1.0f));
     pixels_ = glm::max(pixels, glm::vec2(1.0f));
     canvas_ = PlaceCanvas(points_);
+    FitCameraToView();
+}
+
+void GameSession::FitCameraToView() {
+    // Before the world's steps, whose press rays go through the camera's picture as shown.
+    if (camera_ == nullptr) return;
+    camera_->screen_origin = canvas_.ViewReferenceOrigin();
+    camera_->screen_size = canvas_.ViewReferenceSize();
 }
 
 bool GameSession::Advance(double real_seconds) {
@@ -166,7 +165,8 @@ bool GameSession::EnsureRenderer() {
 }
 
 void GameSession::Draw() {
-    const ViewRect view = ClearLetterboxedView(canvas_.origin, canvas_.size(), points_, pixels_);
+    const ViewRect view =
+        ClearLetterboxedView(canvas_.ViewOrigin(), canvas_.ViewSize(), points_, pixels_);
     // Under the loading and consent screen the view is not drawn at all: the first frames (and
     // so the start-up) do not wait for the 3D pipeline.
     const bool view_shown = !UiPainter::HidesView(*world_) && EnsureRenderer();
@@ -185,7 +185,14 @@ void GameSession::Draw() {
 
     const double seconds = world_->clock().seconds();
     BeginScreens(static_cast<float>(world_->delta_seconds()));
-    if (player_ != nullptr && game_ != nullptr) fares_.Update(*player_, *game_, *camera_, seconds);
+    if (player_ != nullptr && game_ != nullptr) {
+        fares_.Update(*player_, *game_, *camera_, seconds);
+        // The counter counts up as the coins land; the balance itself is already whole.
+        const int in_flight = fares_.InFlight(seconds);
+        painter_->set_counter_text(
+            in_flight > 0 ? FormatMoney(game_->Money - static_cast<float>(in_flight)) : "");
+    }
+    painter_->set_camera(view_shown ? camera_ : nullptr);
     painter_->Paint(*world_, canvas_, overlay_, fares_.flights(), seconds,
                     world_->pressed_widget());
     PaintUnsavedNotice();
@@ -193,7 +200,8 @@ void GameSession::Draw() {
 }
 
 void GameSession::DrawLoadingCard() {
-    ClearLetterboxedView(canvas_.origin, canvas_.size(), points_, pixels_, kLoadingCard.color);
+    ClearLetterboxedView(canvas_.ViewOrigin(), canvas_.ViewSize(), points_, pixels_,
+                         kLoadingCard.color);
     BeginScreens(1.0f / 60.0f);
     painter_->PaintLoadingCard(canvas_, kLoadingCard);
     EndScreens();

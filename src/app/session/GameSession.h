@@ -130,6 +130,8 @@ class GameSession {
 
   private:
     void SetPaused(bool paused);
+    /// The camera's picture covers the view, which may reach beyond the canvas.
+    void FitCameraToView();
     /// Creates the 3D view's renderer the first time it is needed; false for good when the GL
     /// cannot build its shaders (one line on stderr), and the screens play on over the sky.
     bool EnsureRenderer();

@@ -5,29 +5,43 @@
 
 namespace loopline {
 
-PressLanding WherePressLands(const World& world, glm::vec2 reference) {
-    const bool on_view = reference.x >= 0.0f && reference.y >= 0.0f &&
-                         reference.x < kReferenceCanvas.x && reference.y < kReferenceCanvas.y;
-    if (!on_view) return {};
+namespace {
+
+bool FillsCanvas(const UiRect& r) {
+    return r.x <= 0.0f && r.y <= 0.0f && r.x + r.width >= kReferenceCanvas.x &&
+           r.y + r.height >= kReferenceCanvas.y;
+}
+
+}  // namespace
+
+PressLanding WherePressLands(const World& world, glm::vec2 reference,
+                             const CanvasPlacement& canvas) {
+    if (!canvas.OnView(reference)) return {PressLanding::Kind::kOffView, nullptr, reference};
     if (const Widget* widget = world.BlockingWidgetAt(reference))
-        return {PressLanding::Kind::kWidget, widget};
-    return {PressLanding::Kind::kWorld, nullptr};
+        return {PressLanding::Kind::kWidget, widget, reference};
+    // Beside the canvas only a screen that fills it reaches out over the rest of the view.
+    const glm::vec2 inside = glm::clamp(reference, glm::vec2(0.0f), kReferenceCanvas - 1.0f);
+    if (inside != reference)
+        if (const Widget* widget = world.BlockingWidgetAt(inside);
+            widget != nullptr && FillsCanvas(widget->rect))
+            return {PressLanding::Kind::kWidget, widget, inside};
+    return {PressLanding::Kind::kWorld, nullptr, reference};
 }
 
 void PressRoad::Down(World& world, const CanvasPlacement& canvas, PointerId id, glm::vec2 point) {
     if (owner_) return;
-    const glm::vec2 reference = canvas.ToReference(point);
-    const PressLanding landing = WherePressLands(world, reference);
+    const PressLanding landing = WherePressLands(world, canvas.ToReference(point), canvas);
     // A press in the letterbox is no press: the ray would start outside the camera's view.
     if (landing.kind == PressLanding::Kind::kOffView) return;
     owner_ = id;
-    world.input().PointerPress(reference);
+    world.input().PointerPress(landing.reference);
 }
 
 void PressRoad::Move(World& world, const CanvasPlacement& canvas, PointerId id, glm::vec2 point) {
     if (owner_ != id) return;
-    world.input().PointerMove(
-        glm::clamp(canvas.ToReference(point), glm::vec2(0.0f), kReferenceCanvas - glm::vec2(1.0f)));
+    const glm::vec2 p0 = canvas.ViewReferenceOrigin();
+    world.input().PointerMove(glm::clamp(canvas.ToReference(point), p0,
+                                         p0 + canvas.ViewReferenceSize() - glm::vec2(1.0f)));
 }
 
 void PressRoad::Up(World& world, const CanvasPlacement& canvas, PointerId id, glm::vec2 point) {

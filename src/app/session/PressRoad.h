@@ -18,17 +18,22 @@ inline constexpr PointerId kMousePointer = -1;
 /// What a press at a reference point lands on, as the world decides it.
 struct PressLanding {
     enum class Kind {
-        kOffView,  ///< in the letterbox around the canvas: nothing
+        kOffView,  ///< in the letterbox around the view: nothing
         kWidget,   ///< a widget that takes the press (a button clicks, a screen swallows it)
         kWorld,    ///< the game view: the press ray and the train's throttle
     };
     Kind kind = Kind::kOffView;
     const Widget* widget = nullptr;  ///< for kWidget
+    /// Where the world gets the press: the point itself, or for a press beside the canvas on a
+    /// screen that fills it (a blocker, the consent screen), the nearest point of the canvas,
+    /// so the world finds the same screen there.
+    glm::vec2 reference{0.0f};
 };
 
 /// Where a press at this reference point lands: the same answer whether a mouse, a finger or a
-/// script pressed there.
-PressLanding WherePressLands(const World& world, glm::vec2 reference);
+/// script pressed there. `canvas` gives the view, which may reach beyond the canvas.
+PressLanding WherePressLands(const World& world, glm::vec2 reference,
+                             const CanvasPlacement& canvas = {});
 
 /// The one road every press takes, from any host: the first pointer down owns the press until
 /// it lifts, and its down, moves and up reach the world's input as reference points. The world

@@ -142,6 +142,27 @@ void Arrow(ImDrawList& list, const Frame& f) {
     list.AddTriangleFilled(f(0.2f, -0.5f), f(0.9f, 0.0f), f(0.2f, 0.5f), color);
 }
 
+void Station(ImDrawList& list, const Frame& f) {
+    const ImU32 roof = IM_COL32(238, 98, 72, 255);
+    list.AddTriangleFilled(f(-0.95f, -0.25f), f(0.0f, -0.9f), f(0.95f, -0.25f), roof);
+    for (float x : {-0.62f, 0.62f})
+        list.AddRectFilled(f(x - 0.1f, -0.3f), f(x + 0.1f, 0.62f), kWhite);
+    list.AddRectFilled(f(-0.98f, 0.6f), f(0.98f, 0.86f), kWhite, f.Len(0.08f));
+}
+
+void Junction(ImDrawList& list, const Frame& f) {
+    // The trunk and its two branches, drawn as a pair of rails each.
+    Capsule(list, f, {0.0f, 0.9f}, {0.0f, 0.1f}, 0.26f, kWhite);
+    Capsule(list, f, {0.0f, 0.1f}, {-0.62f, -0.82f}, 0.26f, kWhite);
+    Capsule(list, f, {0.0f, 0.1f}, {0.62f, -0.82f}, 0.26f, IM_COL32(255, 214, 90, 255));
+}
+
+void Pointer(ImDrawList& list, const Frame& f) {
+    list.AddTriangleFilled(f(-0.7f, -0.8f), f(0.95f, 0.0f), f(-0.7f, 0.8f), kInk);
+    list.AddTriangleFilled(f(-0.5f, -0.56f), f(0.68f, 0.0f), f(-0.5f, 0.56f),
+                           IM_COL32(255, 214, 90, 255));
+}
+
 void Switch(ImDrawList& list, const Frame& f, bool on) {
     list.AddRectFilled(f(-0.95f, -0.5f), f(0.95f, 0.5f),
                        on ? IM_COL32(20, 110, 50, 150) : IM_COL32(40, 44, 56, 160), f.Len(0.5f));
@@ -234,6 +255,15 @@ void DrawIcon(ImDrawList& list, Icon icon, glm::vec2 centre, float size, float a
             break;
         case Icon::kStar:
             Star(list, f, kGold);
+            break;
+        case Icon::kStation:
+            Station(list, f);
+            break;
+        case Icon::kJunction:
+            Junction(list, f);
+            break;
+        case Icon::kPointer:
+            Pointer(list, f);
             break;
         case Icon::kNone:
             break;

@@ -22,6 +22,9 @@ enum class Icon {
     kSwitchOff,
     kHand,  ///< a hand pressing, animated by `press`
     kStar,
+    kStation,   ///< a station for sale: a roof over a platform
+    kJunction,  ///< a junction for sale: a track that forks
+    kPointer,   ///< a solid arrowhead pointing right, for the next goal at the view's edge
 };
 
 /// Draws `icon` centred on `centre`, fitting a square of side `size`. `angle` turns it

@@ -13,12 +13,15 @@
 
 #include "app/ui/PassengerColors.h"
 #include "app/ui/UiIcons.h"
+#include "game/NextGoal.h"
 #include "platform/Animator.h"
 #include "platform/Button.h"
+#include "platform/Camera.h"
 #include "platform/Image.h"
 #include "platform/SceneObject.h"
 #include "platform/Text.h"
 #include "platform/World.h"
+#include "platform/WorldSprite.h"
 #include "scene/GameUiBuilder.h"
 
 namespace loopline {
@@ -82,13 +85,13 @@ const std::unordered_map<std::string_view, PictureStyle>& PictureStyles() {
             {"HandRight", hand},
             {"MoneyPanel", Style(white, Icon::kCoin, Place::kStart, 0.5f)},
             {"Coin", Style(white, Icon::kCoin, Place::kCentre, 0.5f, false)},
-            {"SettingsGear", Style({0.98f, 0.62f, 0.16f, 1.0f}, Icon::kGear, Place::kCentre,
-                                   0.5f, true, false, 0.62f)},
-            {"CloseButton", Style({0.91f, 0.33f, 0.30f, 1.0f}, Icon::kClose, Place::kCentre,
-                                  0.5f, true, false, 0.45f)},
+            {"SettingsGear", Style({0.98f, 0.62f, 0.16f, 1.0f}, Icon::kGear, Place::kCentre, 0.5f,
+                                   true, false, 0.62f)},
+            {"CloseButton", Style({0.91f, 0.33f, 0.30f, 1.0f}, Icon::kClose, Place::kCentre, 0.5f,
+                                  true, false, 0.45f)},
             {"ToggleOn", Style(kGreen, Icon::kSwitchOn, Place::kEnd, 0.32f, true, false, 0.5f)},
-            {"ToggleOff", Style({0.46f, 0.48f, 0.54f, 1.0f}, Icon::kSwitchOff, Place::kEnd,
-                                0.32f, true, false, 0.5f)},
+            {"ToggleOff", Style({0.46f, 0.48f, 0.54f, 1.0f}, Icon::kSwitchOff, Place::kEnd, 0.32f,
+                                true, false, 0.5f)},
             {"ButtonSecondary",
              Style({1.0f, 1.0f, 1.0f, 0.55f}, Icon::kNone, Place::kCentre, 0.32f, false)},
             {"IconSpeed", Style(white, Icon::kSpeed, Place::kCentre, 0.0f, false)},
@@ -184,24 +187,9 @@ bool IsUnder(const SceneObject& object, const SceneObject* ancestor) {
     return false;
 }
 
-/// Takes the rectangle `cut`, as (p0, p1), out of the disjoint rectangles `areas`: each one
-/// it crosses leaves the bands above and below it and the pieces to its left and right.
-void CutOut(std::vector<glm::vec4>& areas, glm::vec4 cut) {
-    const std::size_t count = areas.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const glm::vec4 a = areas[i];
-        if (cut.x >= a.z || cut.z <= a.x || cut.y >= a.w || cut.w <= a.y) continue;
-        areas[i] = glm::vec4(0.0f);  // emptied; its pieces follow
-        const float top = std::max(a.y, cut.y);
-        const float bottom = std::min(a.w, cut.w);
-        if (cut.y > a.y) areas.push_back({a.x, a.y, a.z, cut.y});
-        if (cut.w < a.w) areas.push_back({a.x, cut.w, a.z, a.w});
-        if (cut.x > a.x) areas.push_back({a.x, top, cut.x, bottom});
-        if (cut.z < a.z) areas.push_back({cut.z, top, a.z, bottom});
-    }
-    areas.erase(std::remove_if(areas.begin(), areas.end(),
-                               [](glm::vec4 a) { return a.z <= a.x || a.w <= a.y; }),
-                areas.end());
+bool FillsCanvas(const UiRect& r) {
+    return r.x <= 0.0f && r.y <= 0.0f && r.x + r.width >= kReferenceCanvas.x &&
+           r.y + r.height >= kReferenceCanvas.y;
 }
 
 /// A passenger's type from a one-character label "1" to "5"; 0 for anything else.
@@ -256,6 +244,15 @@ void UiPainter::Record(PaintedItem::Kind kind, glm::vec2 p0, glm::vec2 p1,
     painted_.push_back({kind, p0, p1, what});
 }
 
+bool UiPainter::RecordOnView(PaintedItem::Kind kind, glm::vec2 p0, glm::vec2 p1,
+                             const std::string& what) {
+    const glm::vec2 a0 = glm::max(p0, view0_);
+    const glm::vec2 a1 = glm::min(p1, view1_);
+    if (a1.x <= a0.x || a1.y <= a0.y) return false;
+    Record(kind, a0, a1, what);
+    return true;
+}
+
 void UiPainter::Paint(World& world, const CanvasPlacement& canvas,
                       const std::vector<OverlayItem>& overlay,
                       const std::vector<CoinFlight>& flights, double seconds,
@@ -269,25 +266,106 @@ void UiPainter::Paint(World& world, const CanvasPlacement& canvas,
             bounce = std::max(
                 bounce, std::sin(static_cast<float>(landed / FareFlights::kBounceSeconds) * kPi));
     }
+    view0_ = canvas.ViewOrigin();
+    view1_ = view0_ + canvas.ViewSize();
     CollectWidgets(world, canvas, bounce);
     ImDrawList& list = *ImGui::GetBackgroundDrawList();
-    PaintOverlay(list, canvas, overlay);
+    // The world's labels and badges belong to the view: none shows in the bars around it.
+    list.PushClipRect(Im(view0_), Im(view1_), true);
+    CollectSigns(world);
+    PaintOverlay(list, canvas, overlay, seconds);
+    PaintGoalMark(list, canvas, seconds);
+    // A panel open over the world dims it, so the eye goes to the panel.
+    if (AnyPanelShown()) list.AddRectFilled(Im(view0_), Im(view1_), IM_COL32(8, 10, 16, 96));
+    list.PopClipRect();
+    NoticePurchases(world, seconds);
+    bool over_blocker = false;
     for (const Entry& entry : entries_) {
         if (entry.hidden) continue;
         Widget* widget = entry.widget;
         if (auto* image = dynamic_cast<Image*>(widget)) {
             PaintImage(list, *image, entry.p0, entry.p1, seconds);
+            over_blocker = over_blocker || image->picture == "Blocker";
             // The loading screen plays its animation while its "Active" flag is up.
             if (const Animator* animator = widget->object().GetComponent<Animator>())
                 if (animator->GetBool("Active"))
                     PaintLoadingAnimation(list, entry.p0, entry.p1, seconds);
         } else if (dynamic_cast<Text*>(widget) != nullptr) {
-            PaintText(list, entry, canvas.scale * (1.0f + 0.16f * bounce));
+            const bool counter = !counter_text_.empty() && counter_object_ != nullptr &&
+                                 IsUnder(widget->object(), counter_object_);
+            PaintText(list, entry, canvas.scale * (1.0f + 0.16f * bounce),
+                      counter ? &counter_text_ : nullptr);
         } else if (const auto* button = dynamic_cast<const Button*>(widget)) {
+            // The one button over a blocker is the one the player is led to: it alone is lit.
+            if (over_blocker) PaintFocus(list, entry.p0, entry.p1, seconds);
             PaintButton(list, *button, entry.p0, entry.p1, widget == pressed);
         }
     }
+    PaintPurchaseCheers(list, canvas, seconds);
     PaintFlights(list, canvas, flights, seconds);
+}
+
+bool UiPainter::AnyPanelShown() const {
+    for (const Entry& entry : entries_) {
+        const auto* image = dynamic_cast<const Image*>(entry.widget);
+        if (!entry.hidden && image != nullptr && image->picture == "Panel") return true;
+    }
+    return false;
+}
+
+void UiPainter::PaintFocus(ImDrawList& list, glm::vec2 p0, glm::vec2 p1, double seconds) {
+    const float beat = 0.5f + 0.5f * std::sin(static_cast<float>(seconds) * 5.0f);
+    const float h = p1.y - p0.y;
+    const float grow = h * (0.06f + 0.08f * beat);
+    list.AddRectFilled(Im(p0 - grow), Im(p1 + grow), IM_COL32(255, 236, 120, 70 + int(80 * beat)),
+                       (h * 0.5f + grow) * 0.6f);
+}
+
+void UiPainter::NoticePurchases(const World& world, double seconds) {
+    // A card's level label changes with each purchase; the card cheers where it stands.
+    for (const Widget* widget : world.widgets()) {
+        const auto* text = dynamic_cast<const Text*>(widget);
+        if (text == nullptr || text->object().name() != "LvlText") continue;
+        auto [it, first] = levels_.try_emplace(text, text->text);
+        if (first || it->second == text->text) continue;
+        it->second = text->text;
+        const SceneObject* card = &text->object();
+        while (card->parent() != nullptr && card->GetComponent<Image>() == nullptr)
+            card = card->parent();
+        if (const Image* face = card->GetComponent<Image>()) cheers_.push_back({face, seconds});
+    }
+    std::erase_if(cheers_, [&](const Cheer& c) { return seconds - c.start > kCheerSeconds; });
+}
+
+void UiPainter::PaintPurchaseCheers(ImDrawList& list, const CanvasPlacement& canvas,
+                                    double seconds) {
+    for (const Cheer& cheer : cheers_) {
+        if (!cheer.card->object().active_in_hierarchy()) continue;
+        const UiRect& r = cheer.card->rect;
+        const glm::vec2 p0 = canvas.ToWindow({r.x, r.y});
+        const glm::vec2 p1 = canvas.ToWindow({r.x + r.width, r.y + r.height});
+        const float t = static_cast<float>((seconds - cheer.start) / kCheerSeconds);
+        // The card swells once under a light rim, and confetti bursts from it in the menu.
+        const float swell = std::sin(std::min(t * 2.0f, 1.0f) * kPi);
+        const float grow = 10.0f * canvas.dp() * swell;
+        list.AddRect(Im(p0 - grow), Im(p1 + grow),
+                     IM_COL32(255, 236, 120, static_cast<int>(230 * (1.0f - t))),
+                     (p1.y - p0.y) * 0.12f, 0, std::max(2.0f, 4.0f * canvas.dp()));
+        const glm::vec2 centre = (p0 + p1) * 0.5f;
+        constexpr int kPieces = 28;
+        constexpr ImU32 kColors[] = {IM_COL32(255, 92, 92, 255), IM_COL32(255, 214, 70, 255),
+                                     IM_COL32(90, 200, 120, 255), IM_COL32(90, 160, 255, 255),
+                                     IM_COL32(230, 120, 255, 255)};
+        for (int i = 0; i < kPieces; ++i) {
+            const float angle = 6.2831853f * (static_cast<float>(i) + 0.37f * (i % 3)) / kPieces;
+            const float speed = (160.0f + 60.0f * static_cast<float>(i % 4)) * canvas.dp();
+            const glm::vec2 at = centre + glm::vec2(std::cos(angle), std::sin(angle)) * speed * t +
+                                 glm::vec2(0.0f, 220.0f * canvas.dp() * t * t);
+            const float piece = 5.0f * canvas.dp() * (1.0f - 0.5f * t);
+            list.AddRectFilled(Im(at - piece), Im(at + glm::vec2(piece, piece * 0.5f)),
+                               kColors[i % 5]);
+        }
+    }
 }
 
 void UiPainter::PaintLoadingCard(const CanvasPlacement& canvas, const LoadingCardLook& look) {
@@ -317,9 +395,15 @@ void UiPainter::CollectWidgets(const World& world, const CanvasPlacement& canvas
         entry.widget = widget;
         entry.p0 = canvas.ToWindow({widget->rect.x, widget->rect.y});
         entry.p1 = entry.p0 + glm::vec2(widget->rect.width, widget->rect.height) * canvas.scale;
+        // A picture that fills the canvas (a blocker's dim, the loading screen) fills the view,
+        // which in a wide window reaches past the canvas at the sides.
+        if (dynamic_cast<const Image*>(widget) != nullptr && FillsCanvas(widget->rect)) {
+            entry.p0 = glm::min(entry.p0, view0_);
+            entry.p1 = glm::max(entry.p1, view1_);
+        }
         if (const auto* image = dynamic_cast<const Image*>(widget);
-            image != nullptr && money == nullptr &&
-            StyleOf(*image).icon == Icon::kCoin && StyleOf(*image).place == Place::kStart) {
+            image != nullptr && money == nullptr && StyleOf(*image).icon == Icon::kCoin &&
+            StyleOf(*image).place == Place::kStart) {
             money = &widget->object();
             money_centre = (entry.p0 + entry.p1) * 0.5f;
         }
@@ -384,9 +468,120 @@ bool UiPainter::HidesView(const World& world) {
     return false;
 }
 
+void UiPainter::CollectSigns(const World& world) {
+    signs_.clear();
+    goal_ = {};
+    const SceneObject* root = world.Find("GameController");
+    const NextGoal* next = root != nullptr ? root->GetComponent<NextGoal>() : nullptr;
+    if (next == nullptr) return;
+    goal_ = next->Current();
+    for (const NextGoal::Sign& sign : next->Signs) {
+        if (sign.marker == nullptr) continue;
+        signs_.push_back({&sign.marker->picture, sign.kind, goal_.sign == &sign});
+    }
+}
+
+const UiPainter::SignLook* UiPainter::SignOf(const std::string* picture) const {
+    for (const SignLook& sign : signs_)
+        if (sign.picture == picture) return &sign;
+    return nullptr;
+}
+
+void UiPainter::PaintSign(ImDrawList& list, const SignLook& sign, const std::string& picture,
+                          glm::vec2 centre, float size, double seconds) {
+    // The game's own marker pictures say whether the money covers the price.
+    const bool affordable = picture == kMarkerUnlockPicture;
+    const char* word = sign.kind == NextGoal::Kind::kJunction ? "JUNCTION" : "STATION";
+    const float t = static_cast<float>(seconds);
+    // An offer breathes softly; the next goal beats stronger, so the eye finds it.
+    const float pulse = !affordable ? 0.0f
+                                    : (sign.goal ? 0.1f : 0.05f) *
+                                          (0.5f + 0.5f * std::sin(t * (sign.goal ? 5.0f : 3.0f)));
+    const float h = std::max(size * 0.62f, 22.0f) * (1.0f + pulse);
+    ImFont* font = Font();
+    const float font_size = h * 0.5f;
+    const ImVec2 extent = font->CalcTextSizeA(font_size, FLT_MAX, 0.0f, word);
+    const float icon = h * 0.78f;
+    const float lock = affordable ? 0.0f : h * 0.7f;
+    const float pad = h * 0.22f;
+    const float width = pad + icon + pad * 0.6f + extent.x + pad + lock;
+    const glm::vec2 p0 = centre - glm::vec2(width, h) * 0.5f;
+    const glm::vec2 p1 = p0 + glm::vec2(width, h);
+    if (sign.goal) {
+        // A ring grows from the sign and fades, once a second.
+        const float ring = std::fmod(t, 1.0f);
+        const ImU32 glow = IM_COL32(255, 236, 120, static_cast<int>(200 * (1.0f - ring)));
+        list.AddRect(Im(p0 - ring * h * 0.5f), Im(p1 + ring * h * 0.5f), glow,
+                     h * (0.5f + ring * 0.5f), 0, std::max(2.0f, h * 0.1f));
+    }
+    const glm::vec4 fill =
+        affordable ? glm::vec4(0.2f, 0.72f, 0.3f, 1.0f) : glm::vec4(0.42f, 0.44f, 0.5f, 0.92f);
+    list.AddRectFilled(Im(p0 + glm::vec2(0.0f, h * 0.08f)), Im(p1 + glm::vec2(0.0f, h * 0.08f)),
+                       IM_COL32(0, 0, 0, 90), h * 0.5f);
+    list.AddRectFilled(Im(p0), Im(p1), ToColor(fill), h * 0.5f);
+    list.AddRect(Im(p0), Im(p1), affordable ? IM_COL32_WHITE : IM_COL32(30, 30, 40, 200), h * 0.5f,
+                 0, std::max(1.5f, h * 0.06f));
+    const glm::vec2 icon_centre{p0.x + pad + icon * 0.5f, centre.y};
+    DrawIcon(list, sign.kind == NextGoal::Kind::kJunction ? Icon::kJunction : Icon::kStation,
+             icon_centre, icon);
+    const glm::vec2 text_at{icon_centre.x + icon * 0.5f + pad * 0.6f, centre.y - extent.y * 0.5f};
+    list.AddText(font, font_size, Im(text_at),
+                 affordable ? IM_COL32_WHITE : IM_COL32(225, 228, 236, 255), word);
+    if (!affordable) {
+        const glm::vec2 lock_centre{p1.x - pad - lock * 0.5f + pad * 0.5f, centre.y};
+        list.AddCircleFilled(Im(lock_centre), lock * 0.55f, IM_COL32(38, 40, 52, 255), 20);
+        DrawIcon(list, Icon::kLock, lock_centre, lock * 0.62f);
+    }
+    RecordOnView(PaintedItem::Kind::kIcon, p0, p1, picture);
+    RecordOnView(PaintedItem::Kind::kText, text_at, text_at + glm::vec2(extent.x, extent.y), word);
+}
+
+void UiPainter::PaintGoalMark(ImDrawList& list, const CanvasPlacement& canvas, double seconds) {
+    if (camera_ == nullptr || goal_.kind == NextGoal::Kind::kNone) return;
+    const glm::vec4 eye = camera_->ViewMatrix() * glm::vec4(goal_.position, 1.0f);
+    const glm::vec2 middle = (view0_ + view1_) * 0.5f;
+    const float dp = canvas.dp();
+    const float margin = 34.0f * dp;
+    const float t = static_cast<float>(seconds);
+    glm::vec2 towards{eye.x, -eye.y};
+    if (eye.z < 0.0f) {
+        if (const std::optional<glm::vec2> at = camera_->WorldToScreenPoint(goal_.position)) {
+            const glm::vec2 window = canvas.ToWindow(*at);
+            const bool in_sight =
+                window.x > view0_.x + margin * 0.5f && window.x < view1_.x - margin * 0.5f &&
+                window.y > view0_.y + margin * 0.5f && window.y < view1_.y - margin * 0.5f;
+            // A sign in sight beats by itself; the shop, which has none, gets a ring.
+            if (in_sight) {
+                if (goal_.kind == NextGoal::Kind::kShop) {
+                    const float ring = std::fmod(t, 1.0f);
+                    list.AddCircle(Im(window), (18.0f + 30.0f * ring) * dp,
+                                   IM_COL32(255, 236, 120, static_cast<int>(230 * (1.0f - ring))),
+                                   32, std::max(2.0f, 4.0f * dp));
+                    RecordOnView(PaintedItem::Kind::kIcon, window - 18.0f * dp, window + 18.0f * dp,
+                                 "GoalRing");
+                }
+                return;
+            }
+            towards = window - middle;
+        }
+    }
+    if (glm::length(towards) < 1e-4f) return;
+    const glm::vec2 d = glm::normalize(towards);
+    // Where the way from the view's middle towards the goal meets the view's edge, inset.
+    const glm::vec2 half = (view1_ - view0_) * 0.5f - glm::vec2(margin);
+    const float reach = std::min(std::abs(d.x) > 1e-4f ? half.x / std::abs(d.x) : FLT_MAX,
+                                 std::abs(d.y) > 1e-4f ? half.y / std::abs(d.y) : FLT_MAX);
+    const float bob = 6.0f * dp * (0.5f + 0.5f * std::sin(t * 6.0f));
+    const glm::vec2 at = middle + d * (reach - bob);
+    const float side = 40.0f * dp;
+    list.AddCircleFilled(Im(at), side * 0.62f, IM_COL32(38, 40, 52, 200), 28);
+    DrawIcon(list, Icon::kPointer, at, side, std::atan2(d.y, d.x));
+    RecordOnView(PaintedItem::Kind::kIcon, at - side * 0.62f, at + side * 0.62f, "GoalArrow");
+}
+
 void UiPainter::PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
-                             const std::vector<OverlayItem>& overlay) {
-    const glm::vec2 view = canvas.size();
+                             const std::vector<OverlayItem>& overlay, double seconds) {
+    const glm::vec2 view = view1_ - view0_;
     wanted_badges_.clear();
     const auto covered = [this](glm::vec2 p0, glm::vec2 p1) {
         for (const Entry& entry : entries_) {
@@ -400,9 +595,14 @@ void UiPainter::PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
     };
     const float dp = canvas.dp();
     for (const OverlayItem& item : overlay) {
-        const glm::vec2 centre = canvas.origin + item.view_point * view;
+        const glm::vec2 centre = view0_ + item.view_point * view;
         const float size = std::clamp(item.view_height * view.y, 16.0f, view.y * 0.2f);
         if (item.picture != nullptr) {
+            const SignLook* sign = SignOf(item.picture);
+            if (sign != nullptr) {
+                PaintSign(list, *sign, *item.picture, centre, size, seconds);
+                continue;
+            }
             const PictureStyle& style = StyleOfPicture(*item.picture);
             const glm::vec2 half(size * 0.5f);
             if (covered(centre - half, centre + half)) continue;
@@ -411,7 +611,7 @@ void UiPainter::PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
             list.AddRect(Im(centre - half), Im(centre + half), IM_COL32(30, 30, 40, 200),
                          size * style.rounding, 0, 2.0f);
             if (style.icon != Icon::kNone) DrawIcon(list, style.icon, centre, size * 0.6f);
-            Record(PaintedItem::Kind::kIcon, centre - half, centre + half, *item.picture);
+            RecordOnView(PaintedItem::Kind::kIcon, centre - half, centre + half, *item.picture);
             if (item.text != nullptr && !item.text->empty()) {
                 StripMarkup(*item.text, plain_);
                 PaintLabel(list, plain_, centre + glm::vec2(0.0f, size * 0.8f), size * 0.5f,
@@ -441,7 +641,7 @@ void UiPainter::PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
                 const glm::vec2 half = glm::vec2(extent.x, extent.y) * 0.5f;
                 if (covered(centre - half, centre + half)) continue;
                 PaintLabel(list, plain_, centre, font_size, IM_COL32_WHITE);
-                Record(PaintedItem::Kind::kText, centre - half, centre + half, plain_);
+                RecordOnView(PaintedItem::Kind::kText, centre - half, centre + half, plain_);
                 continue;
             }
             const glm::vec2 half =
@@ -453,7 +653,7 @@ void UiPainter::PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
                      font_size);
             PaintLabel(list, plain_, centre + glm::vec2(font_size * 0.5f, 0.0f), font_size,
                        IM_COL32_WHITE);
-            Record(PaintedItem::Kind::kText, centre - half, centre + half, plain_);
+            RecordOnView(PaintedItem::Kind::kText, centre - half, centre + half, plain_);
         }
     }
     PlaceBadges();
@@ -499,6 +699,10 @@ void UiPainter::PlaceBadge(const Badge& wanted) {
     // 0: free; 1: on a badge of its own type, which serves for both; 2: taken. A badge
     // keeps its whole square clear, as every text and icon of the screens does.
     const auto clash = [&](glm::vec2 at) {
+        // Wholly on the view, never cut by its edge nor out in the bars.
+        if (at.x - r < view0_.x || at.y - r < view0_.y || at.x + r > view1_.x ||
+            at.y + r > view1_.y)
+            return 2;
         for (const glm::vec4& o : badge_obstacles_)
             if (at.x + r > o.x && at.x - r < o.z && at.y + r > o.y && at.y - r < o.w) return 2;
         for (const Badge& placed : badges_) {
@@ -569,8 +773,10 @@ void UiPainter::PaintBadges(ImDrawList& list) {
 void UiPainter::PaintImage(ImDrawList& list, const Image& image, glm::vec2 p0, glm::vec2 p1,
                            double seconds) {
     const PictureStyle& style = StyleOf(image);
-    const glm::vec4 color = style.color * image.color;
+    glm::vec4 color = style.color * image.color;
     if (color.a <= 0.0f) return;
+    // A blocker holds the world and the other cards back far enough to leave one thing lit.
+    if (image.picture == "Blocker") color.a = std::max(color.a, 0.6f);
     const float rounding = std::min(p1.x - p0.x, p1.y - p0.y) * style.rounding;
     if (style.fill) {
         // Buttons and cards stand a little off the screen on a darker lip.
@@ -606,9 +812,10 @@ void UiPainter::PaintImage(ImDrawList& list, const Image& image, glm::vec2 p0, g
     Record(PaintedItem::Kind::kIcon, centre - half, centre + half, image.picture);
 }
 
-void UiPainter::PaintText(ImDrawList& list, const Entry& entry, float scale) {
+void UiPainter::PaintText(ImDrawList& list, const Entry& entry, float scale,
+                          const std::string* shown) {
     const Text& text = static_cast<const Text&>(*entry.widget);
-    StripMarkup(text.text, plain_);
+    StripMarkup(shown != nullptr ? *shown : text.text, plain_);
     if (plain_.empty()) return;
     glm::vec2 p0 = entry.p0;
     glm::vec2 p1 = entry.p1;
@@ -689,36 +896,19 @@ void UiPainter::PaintLoadingAnimation(ImDrawList& list, glm::vec2 p0, glm::vec2 
 void UiPainter::PaintFlights(ImDrawList& list, const CanvasPlacement& canvas,
                              const std::vector<CoinFlight>& flights, double seconds) {
     if (!counter_shown_ || flights.empty()) return;
-    // A fare passes behind the screens' cards and signs, the hint's on its way up above all,
-    // and comes out onto the counter: it never covers a word the player is reading.
-    CollectObstacles(counter_object_, flight_obstacles_);
-    const ImVec2 display = ImGui::GetIO().DisplaySize;
-    open_areas_.assign(1, {0.0f, 0.0f, display.x, display.y});
-    for (const glm::vec4& obstacle : flight_obstacles_)
-        CutOut(open_areas_, obstacle);
-    // Draws in the open areas only, and records what shows there. It passes behind the
-    // passengers' badges too: their numbers are read as the train stands.
-    const auto in_the_open = [&](glm::vec2 p0, glm::vec2 p1, PaintedItem::Kind kind,
-                                 const char* what, const auto& draw) {
-        flight_pieces_.clear();
-        for (const glm::vec4& area : open_areas_) {
-            const glm::vec2 a0 = glm::max(p0, glm::vec2(area.x, area.y));
-            const glm::vec2 a1 = glm::min(p1, glm::vec2(area.z, area.w));
-            if (a1.x > a0.x && a1.y > a0.y) flight_pieces_.push_back({a0, a1});
-        }
-        for (const Badge& badge : badges_)
-            CutOut(flight_pieces_, {badge.centre - badge.radius, badge.centre + badge.radius});
-        for (const glm::vec4& piece : flight_pieces_) {
-            const glm::vec2 a0{piece.x, piece.y};
-            const glm::vec2 a1{piece.z, piece.w};
-            list.PushClipRect(Im(a0), Im(a1), true);
-            draw();
-            list.PopClipRect();
-            Record(kind, a0, a1, what);
-        }
+    // A fare goes over the world and its badges, whole; it hides, whole too, while it would
+    // cover the screens' words, signs or cards (the hint lies across its way up), so it never
+    // shows with a bite out of it, and comes out onto the counter.
+    CollectObstacles(counter_object_, words_);
+    const auto clear_of_words = [&](glm::vec2 p0, glm::vec2 p1) {
+        if (p0.x < view0_.x || p0.y < view0_.y || p1.x > view1_.x || p1.y > view1_.y) return false;
+        for (const glm::vec4& w : words_)
+            if (Intersects(p0, p1, {w.x, w.y}, {w.z, w.w})) return false;
+        return true;
     };
     const float dp = canvas.dp();
     for (const CoinFlight& flight : flights) {
+        if (flight.gift) PaintGiftLine(list, canvas, flight, seconds);
         const float t = static_cast<float>((seconds - flight.start) / FareFlights::kFlightSeconds);
         if (t < 0.0f || t >= 1.0f) continue;
         const glm::vec2 from = canvas.ToWindow(flight.from);
@@ -729,27 +919,57 @@ void UiPainter::PaintFlights(ImDrawList& list, const CanvasPlacement& canvas,
         const glm::vec2 b = glm::mix(lift, counter_, e);
         const glm::vec2 at = glm::mix(a, b, e);
         const float pop = std::min(1.0f, t / 0.15f);
-        const float side = (24.0f + 8.0f * (1.0f - t)) * dp * (0.6f + 0.4f * pop);
-        in_the_open(at - side * 0.5f, at + side * 0.5f, PaintedItem::Kind::kIcon, "CoinFlight",
-                    [&] { DrawIcon(list, Icon::kCoin, at, side); });
+        const float side = (30.0f + 8.0f * (1.0f - t)) * dp * (0.6f + 0.4f * pop);
+        if (clear_of_words(at - side * 0.5f, at + side * 0.5f)) {
+            list.AddCircleFilled(Im(at + glm::vec2(0.0f, side * 0.08f)), side * 0.52f,
+                                 IM_COL32(60, 36, 0, 150), 24);
+            DrawIcon(list, Icon::kCoin, at, side);
+            Record(PaintedItem::Kind::kIcon, at - side * 0.5f, at + side * 0.5f, "CoinFlight");
+        }
         char label[16];
         std::snprintf(label, sizeof label, "+%d", flight.amount);
-        const float font_size = 16.0f * dp * (0.7f + 0.3f * pop);
+        // Big enough to read on the grass of a small phone, on a dark plate of its own.
+        const float font_size = 26.0f * dp * (0.7f + 0.3f * pop);
         // The "+N" rises from the wagon and fades there, clear of the hint on the coin's way.
         // It climbs at a steady pace, so the labels of fares paid one after another stay apart.
         const float fade = std::clamp((0.75f - t) / 0.3f, 0.0f, 1.0f);
-        // Beside the coin's way up, which curves off towards the counter.
-        const float side_step = (from.x < counter_.x ? -1.0f : 1.0f) * 34.0f * dp;
-        const glm::vec2 text_centre = from + glm::vec2(side_step, -(18.0f + 70.0f * t) * dp);
-        const ImU32 color = IM_COL32(255, 236, 120, static_cast<int>(255 * fade));
         if (fade <= 0.0f) continue;
+        // Beside the coin's way up, which curves off towards the counter.
+        const float side_step = (from.x < counter_.x ? -1.0f : 1.0f) * 40.0f * dp;
+        const glm::vec2 text_centre = from + glm::vec2(side_step, -(22.0f + 70.0f * t) * dp);
         const ImVec2 extent = Font()->CalcTextSizeA(font_size, FLT_MAX, 0.0f, label);
-        const glm::vec2 half = glm::vec2(extent.x, extent.y) * 0.5f;
-        // Room for the label's dark rim too.
-        const glm::vec2 rim(std::max(1.0f, font_size * 0.06f) * 2.0f);
-        in_the_open(text_centre - half - rim, text_centre + half + rim, PaintedItem::Kind::kText,
-                    label, [&] { PaintLabel(list, label, text_centre, font_size, color); });
+        const glm::vec2 half = glm::vec2(extent.x, extent.y) * 0.5f + glm::vec2(6.0f, 1.0f) * dp;
+        if (!clear_of_words(text_centre - half, text_centre + half)) continue;
+        const int alpha = static_cast<int>(255 * fade);
+        list.AddRectFilled(Im(text_centre - half), Im(text_centre + half),
+                           IM_COL32(40, 26, 6, alpha * 190 / 255), half.y);
+        PaintLabel(list, label, text_centre, font_size, IM_COL32(255, 226, 70, alpha));
+        Record(PaintedItem::Kind::kText, text_centre - half, text_centre + half, label);
     }
+}
+
+void UiPainter::PaintGiftLine(ImDrawList& list, const CanvasPlacement& canvas,
+                              const CoinFlight& gift, double seconds) {
+    const double age = seconds - gift.start;
+    if (age < 0.0 || age >= FareFlights::kGiftLineSeconds) return;
+    char line[64];
+    std::snprintf(line, sizeof line, "A gift of %d coins for your first upgrade", gift.amount);
+    const float fade =
+        static_cast<float>(std::clamp((FareFlights::kGiftLineSeconds - age) / 0.4, 0.0, 1.0));
+    // In the hint card's look, low on the canvas where the menu leaves room.
+    const glm::vec2 centre = canvas.ToWindow(kGiftLineCentre);
+    const glm::vec2 half = glm::vec2(450.0f, 60.0f) * canvas.scale;
+    const int alpha = static_cast<int>(235 * fade);
+    list.AddRectFilled(Im(centre - half), Im(centre + half), IM_COL32(31, 36, 51, alpha),
+                       half.y * 0.6f);
+    ImFont* font = Font();
+    ImVec2 extent;
+    const float size =
+        FittedTextSize(font, line, std::max(44.0f * canvas.scale, 12.0f), half.x * 2.0f, extent);
+    const glm::vec2 at = centre - glm::vec2(extent.x, extent.y) * 0.5f;
+    list.AddText(font, size, Im(at), IM_COL32(255, 226, 70, static_cast<int>(255 * fade)), line);
+    Record(PaintedItem::Kind::kText, at + glm::vec2(0.0f, extent.y * 0.16f),
+           at + glm::vec2(extent.x, extent.y * 0.86f), line);
 }
 
 void UiPainter::PaintLabel(ImDrawList& list, const std::string& text, glm::vec2 centre, float size,

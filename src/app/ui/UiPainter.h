@@ -8,6 +8,8 @@
 
 #include "app/FareFlights.h"
 #include "app/render/OverlayItem.h"
+#include "app/ui/CanvasPlacement.h"
+#include "game/NextGoal.h"
 #include "platform/Widget.h"
 
 struct ImDrawList;
@@ -16,6 +18,7 @@ struct ImFont;
 namespace loopline {
 
 class Button;
+class Camera;
 class Image;
 struct LoadingCardLook;
 struct PictureStyle;
@@ -23,18 +26,6 @@ class SceneObject;
 class Text;
 class Widget;
 class World;
-
-/// Where the reference canvas sits in the window, in window points.
-struct CanvasPlacement {
-    glm::vec2 origin{0.0f};
-    float scale = 0.5f;  ///< window points per reference pixel
-
-    glm::vec2 ToWindow(glm::vec2 reference) const { return origin + reference * scale; }
-    glm::vec2 ToReference(glm::vec2 window) const { return (window - origin) / scale; }
-    glm::vec2 size() const { return kReferenceCanvas * scale; }
-    /// Window points per density-independent pixel: the canvas is a phone 360 dp wide.
-    float dp() const { return scale * 3.0f; }
-};
 
 /// Something the painter put on screen in the last frame, in window points, so the layout of
 /// every screen can be checked without reading pixels.
@@ -61,6 +52,11 @@ class UiPainter {
     void Paint(World& world, const CanvasPlacement& canvas, const std::vector<OverlayItem>& overlay,
                const std::vector<CoinFlight>& flights = {}, double seconds = 0.0,
                const Widget* pressed = nullptr);
+    /// What the money counter shows instead of the balance's text while coins are on their
+    /// way to it; empty for the balance itself.
+    void set_counter_text(std::string text) { counter_text_ = std::move(text); }
+    /// The camera the 3D view is drawn with, so the next goal can be pointed at; null for none.
+    void set_camera(const Camera* camera) { camera_ = camera; }
     /// The loading screen's title alone, for a frame drawn before the world is built, on a
     /// canvas already cleared to the card's colour; between ImGui::NewFrame and ImGui::Render.
     void PaintLoadingCard(const CanvasPlacement& canvas, const LoadingCardLook& look);
@@ -92,8 +88,26 @@ class UiPainter {
         bool hidden = false;  ///< wholly or partly under a later opaque panel
     };
     void CollectWidgets(const World& world, const CanvasPlacement& canvas, float bounce);
+    /// A purchase point's map marker: what it sells and whether it is the next goal.
+    struct SignLook {
+        const std::string* picture = nullptr;  ///< the marker's picture, as the overlay has it
+        NextGoal::Kind kind = NextGoal::Kind::kStation;
+        bool goal = false;
+    };
+    bool AnyPanelShown() const;
+    /// A soft, beating light behind the button the player is led to.
+    void PaintFocus(ImDrawList& list, glm::vec2 p0, glm::vec2 p1, double seconds);
+    /// Starts a card's cheer when its level has gone up since the last frame.
+    void NoticePurchases(const World& world, double seconds);
+    void PaintPurchaseCheers(ImDrawList& list, const CanvasPlacement& canvas, double seconds);
+    void CollectSigns(const World& world);
+    const SignLook* SignOf(const std::string* picture) const;
+    void PaintSign(ImDrawList& list, const SignLook& sign, const std::string& picture,
+                   glm::vec2 centre, float size, double seconds);
     void PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
-                      const std::vector<OverlayItem>& overlay);
+                      const std::vector<OverlayItem>& overlay, double seconds);
+    /// An arrow at the view's edge towards the next goal while it is out of sight.
+    void PaintGoalMark(ImDrawList& list, const CanvasPlacement& canvas, double seconds);
     /// The (p0, p1) of every visible text, sign and opaque picture but those under `except`.
     void CollectObstacles(const SceneObject* except, std::vector<glm::vec4>& out) const;
     void PlaceBadges();
@@ -101,15 +115,22 @@ class UiPainter {
     void PaintBadges(ImDrawList& list);
     void PaintImage(ImDrawList& list, const Image& image, glm::vec2 p0, glm::vec2 p1,
                     double seconds);
-    void PaintText(ImDrawList& list, const Entry& entry, float scale);
+    /// `shown`, when given, stands in for the text's own (the counter while coins fly).
+    void PaintText(ImDrawList& list, const Entry& entry, float scale,
+                   const std::string* shown = nullptr);
     void PaintButton(ImDrawList& list, const Button& button, glm::vec2 p0, glm::vec2 p1,
                      bool pressed);
     void PaintLoadingAnimation(ImDrawList& list, glm::vec2 p0, glm::vec2 p1, double seconds);
     void PaintFlights(ImDrawList& list, const CanvasPlacement& canvas,
                       const std::vector<CoinFlight>& flights, double seconds);
+    /// The line that tells of a gift while its coins fly in.
+    void PaintGiftLine(ImDrawList& list, const CanvasPlacement& canvas, const CoinFlight& gift,
+                       double seconds);
     void PaintLabel(ImDrawList& list, const std::string& text, glm::vec2 centre, float size,
                     unsigned int color);
     void Record(PaintedItem::Kind kind, glm::vec2 p0, glm::vec2 p1, const std::string& what);
+    /// Records the part of a thing of the world that shows on the view; false for none.
+    bool RecordOnView(PaintedItem::Kind kind, glm::vec2 p0, glm::vec2 p1, const std::string& what);
     ImFont* Font() const;
     /// The look of the image's picture, from the table of picture names.
     const PictureStyle& StyleOf(const Image& image) const;
@@ -129,12 +150,24 @@ class UiPainter {
     std::vector<const SceneObject*> hidden_screens_;  ///< reused every frame
     std::vector<PaintedItem> painted_;                ///< reused every frame
     std::string plain_;                               ///< reused for text without markup
+    /// A purchase in the menu: its card and when it was made.
+    struct Cheer {
+        const Image* card = nullptr;
+        double start = 0.0;
+    };
+    static constexpr double kCheerSeconds = 0.9;
+    std::unordered_map<const Text*, std::string> levels_;  ///< each card's last level label
+    std::vector<Cheer> cheers_;
+    const Camera* camera_ = nullptr;
+    std::string counter_text_;
+    std::vector<glm::vec4> words_;  ///< reused every frame, (p0, p1)
+    std::vector<SignLook> signs_;   ///< reused every frame
+    NextGoal::Goal goal_;           ///< this frame's
+    glm::vec2 view0_{0.0f};         ///< the 3D view's corners in the window, this frame
+    glm::vec2 view1_{0.0f};
     glm::vec2 counter_{0.0f};  ///< the money counter's coin, where fares fly to
     bool counter_shown_ = false;
     const SceneObject* counter_object_ = nullptr;  ///< the money counter's panel
-    std::vector<glm::vec4> flight_obstacles_;      ///< reused every frame, (p0, p1)
-    std::vector<glm::vec4> open_areas_;            ///< reused every frame, (p0, p1)
-    std::vector<glm::vec4> flight_pieces_;         ///< reused for each flight's coin and label
 };
 
 /// The text without rich-text tags such as <color=#fff> or <b>.
