@@ -82,7 +82,7 @@ async function startPage(browser, server, viewport, { prefs, setup }) {
 
 /**
  * Plays `presses` ([name, how] with how "script", "touch" or "mouse") on a page made by
- * startPage, each followed by a second of game time; the state before and after each. The
+ * startPage, each followed by 1.5 s of game time; the state before and after each. The
  * script clicks a button and taps a thing of the world (`worldTargets`) by its name.
  */
 async function play({ browser, server }, start, presses) {
@@ -98,7 +98,9 @@ async function play({ browser, server }, start, presses) {
         const point = inWorld ? await worldPoint(page, name) : buttonPoint(phone, name);
         await (how === "touch" ? touchTap : mouseClick)(page, point);
       }
-      await script(page, "wait 1\n");
+      // Past the loading screen's second after a consent, with room for the frame or so by
+      // which a press's lift reaches the world after the script's wait has begun.
+      await script(page, "wait 1.5\n");
       const after = await state(page);
       seen.push({ name, how, before, after });
       before = after;
