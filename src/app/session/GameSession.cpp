@@ -165,11 +165,12 @@ bool GameSession::EnsureRenderer() {
 }
 
 void GameSession::Draw() {
-    const ViewRect view =
-        ClearLetterboxedView(canvas_.ViewOrigin(), canvas_.ViewSize(), points_, pixels_);
     // Under the loading and consent screen the view is not drawn at all: the first frames (and
     // so the start-up) do not wait for the 3D pipeline.
     const bool view_shown = !UiPainter::HidesView(*world_) && EnsureRenderer();
+    // A drawn view covers its rectangle itself.
+    const ViewRect view = ClearLetterboxedView(canvas_.ViewOrigin(), canvas_.ViewSize(), points_,
+                                               pixels_, kSkyColor, !view_shown);
     if (view_shown) {
         renderer_->Gather(*world_);
         DrawView(view);
@@ -217,6 +218,8 @@ void GameSession::DrawView(const ViewRect& view) {
     const glm::ivec2 full(view.size);
     const glm::ivec2 size = glm::max(glm::ivec2(glm::vec2(full) * scale + 0.5f), glm::ivec2(1));
     const bool off_screen = view_target_->Bind(full, size, multisampled);
+    if (!off_screen)
+        ClearLetterboxedView(canvas_.ViewOrigin(), canvas_.ViewSize(), points_, pixels_);
     const DrawTarget target = off_screen
                                   ? DrawTarget{view_target_->framebuffer(), {0, 0, size.x, size.y}}
                                   : DrawTarget{0, {glm::ivec2(view.origin), full}};
