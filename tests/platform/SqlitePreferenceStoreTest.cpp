@@ -753,9 +753,15 @@ TEST_F(SqlitePreferenceStoreTest, ReadOnlyJournalFilesBesideAWritableFileAreRepa
 
 // A child writes a burst of keys forever and is killed mid-write; the file must open as it
 // was after some prefix of those writes, never damaged and never with a lost earlier write.
+// Each round starts from a store with progress in it, as a player's later runs do.
 TEST_F(SqlitePreferenceStoreTest, KillMidBurstLeavesTheLastCommittedWrites) {
     constexpr int kKeys = 50;
     constexpr int kRounds = 3;
+    {
+        const auto store = SqlitePreferenceStore::Open(path_.string());
+        store->SetFloat("Money", 440820.0f);
+        store->SetInt("speed_lvl", 10);
+    }
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const int first = round * 1'000'000;  // stays exact as a float plus one half
@@ -798,10 +804,13 @@ TEST_F(SqlitePreferenceStoreTest, KillMidBurstLeavesTheLastCommittedWrites) {
         EXPECT_FALSE(store->in_memory());
         EXPECT_TRUE(BrokenFiles(path_).empty());
         const auto entries = store->Entries();
-        ASSERT_EQ(entries.size(), static_cast<std::size_t>(kKeys));
+        ASSERT_EQ(entries.size(), static_cast<std::size_t>(kKeys) + 2);
+        EXPECT_EQ(store->GetFloat("Money"), 440820.0f);
+        EXPECT_EQ(store->GetInt("speed_lvl"), 10);
 
         std::vector<long> counters(kKeys, -1);
         for (const auto& [key, value] : entries) {
+            if (key == "Money" || key == "speed_lvl") continue;
             const int index = std::stoi(key.substr(1));
             ASSERT_EQ(value.kind, index % 2 == 0 ? PrefValue::Kind::kInt : PrefValue::Kind::kFloat)
                 << key;
