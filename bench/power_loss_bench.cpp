@@ -7,7 +7,8 @@
 //   build/bench/bench/power_loss_bench
 //
 // "drop" loses everything written since each file's last sync; "torn" lets each such write reach
-// the disk or not at random, as a disk that reorders its cache does.
+// the disk or not at random, as a disk that reorders its cache does. "existing:1" starts each
+// run on a copy of a store that an earlier run of four minutes left, as a player's later runs do.
 
 #include <benchmark/benchmark.h>
 
@@ -33,18 +34,26 @@ std::string MainScene() {
 
 void BM_PowerCuts(benchmark::State& state) {
     const bool torn = state.range(0) == 1;
-    const auto folder = FreshFolder(torn ? "bench-power-torn" : "bench-power-drop");
+    const std::string name = std::string(torn ? "bench-power-torn" : "bench-power-drop") +
+                             (state.range(1) == 1 ? "-existing" : "");
+    const auto folder = FreshFolder(name);
     const std::string scene = MainScene();
+    std::filesystem::path existing;
+    if (state.range(1) == 1) {
+        existing = FreshFolder(name + "-start");
+        RunPowerCutTrial(existing, scene, 2, kPlaySeconds, kSaveEvery, -1, false);
+    }
     // How many file operations a whole run makes, so the cuts spread over all of it.
-    const long total = RunPowerCutTrial(folder, scene, 1, kPlaySeconds, kSaveEvery, -1, false).ops;
+    const long total =
+        RunPowerCutTrial(folder, scene, 1, kPlaySeconds, kSaveEvery, -1, false, existing).ops;
     std::mt19937 random(torn ? 7 : 3);
     std::uint64_t seed = 1000;
     long cuts = 0, damaged = 0, older = 0, unknown = 0;
     std::string first_fault;
     for (auto _ : state) {
         const long cut_after = std::uniform_int_distribution<long>(1, total)(random);
-        const PowerCutOutcome outcome =
-            RunPowerCutTrial(folder, scene, ++seed, kPlaySeconds, kSaveEvery, cut_after, torn);
+        const PowerCutOutcome outcome = RunPowerCutTrial(folder, scene, ++seed, kPlaySeconds,
+                                                         kSaveEvery, cut_after, torn, existing);
         cuts += outcome.cut;
         damaged += outcome.damaged;
         older += outcome.older;
@@ -60,11 +69,14 @@ void BM_PowerCuts(benchmark::State& state) {
     if (!first_fault.empty()) state.SkipWithError(first_fault.c_str());
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+    if (!existing.empty()) std::filesystem::remove_all(existing, ignored);
 }
 BENCHMARK(BM_PowerCuts)
-    ->ArgName("torn")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"torn", "existing"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
     ->Iterations(kTrials)
     ->Unit(benchmark::kMillisecond);
 

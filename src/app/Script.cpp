@@ -127,16 +127,18 @@ ParsedScript ParseScript(std::string_view text, std::span<const std::string_view
         const std::size_t newline = text.find('\n');
         std::string_view line = text.substr(0, newline);
         text = newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
+        // Counted before anything is taken off: a comment or trailing spaces are still part of
+        // the line, and a file of one huge line is not a script whatever the line holds.
+        if (line.size() > kMaxScriptLine) {
+            result.error = "line " + std::to_string(line_number) + ": longer than " +
+                           std::to_string(kMaxScriptLine) + " bytes: " + Quoted(line);
+            result.commands.clear();
+            return result;
+        }
         if (const std::size_t hash = line.find('#'); hash != std::string_view::npos)
             line = line.substr(0, hash);
         line = Trim(line);
         if (line.empty()) continue;
-        if (line.size() > kMaxScriptLine) {
-            result.error = "line " + std::to_string(line_number) + ": longer than " +
-                           std::to_string(kMaxScriptLine) + " characters: " + Quoted(line);
-            result.commands.clear();
-            return result;
-        }
         if (line.find('\0') != std::string_view::npos) {
             result.error = "line " + std::to_string(line_number) + ": holds a NUL character";
             result.commands.clear();

@@ -8,6 +8,7 @@
 #include "platform/Button.h"
 #include "platform/Camera.h"
 #include "platform/Collider.h"
+#include "platform/InputText.h"
 #include "platform/SceneObject.h"
 #include "platform/TrackPath.h"
 #include "platform/Widget.h"
@@ -119,7 +120,7 @@ bool ScriptPlayer::Start(const ScriptCommand& command, int steps) {
         case Kind::kExtension: {
             if (!extension_) return Fail(command.extension + ": not known here");
             if (std::string error = extension_(command); !error.empty())
-                return Fail(command.extension + " " + command.argument + ": " + error);
+                return Fail(command.extension + " " + Shown(command.argument) + ": " + error);
             step_limit_ = 0;
             activity_ = Activity::kOneFrame;
             return false;
@@ -166,7 +167,8 @@ bool ScriptPlayer::WaitOver(int coming_steps) {
 
 SceneObject* ScriptPlayer::FindObject(const std::string& command, const std::string& name) {
     SceneObject* object = world_.Find(name);
-    if (object == nullptr) Fail(command + " " + name + ": no object of that name in the scene");
+    if (object == nullptr)
+        Fail(command + " " + Shown(name) + ": no object of that name in the scene");
     return object;
 }
 
@@ -174,19 +176,21 @@ bool ScriptPlayer::StartTap(const std::string& name) {
     SceneObject* object = FindObject("tap", name);
     if (object == nullptr) return false;
     const auto* collider = object->GetComponent<Collider>();
-    if (collider == nullptr) return Fail("tap " + name + ": the object has no collider to tap");
+    if (collider == nullptr)
+        return Fail("tap " + Shown(name) + ": the object has no collider to tap");
     if (!collider->in_world())
-        return Fail("tap " + name + ": its collider is not in the world (inactive or disabled)");
+        return Fail("tap " + Shown(name) +
+                    ": its collider is not in the world (inactive or disabled)");
     const Camera* camera = scene_.camera;
-    if (camera == nullptr) return Fail("tap " + name + ": the scene has no camera");
+    if (camera == nullptr) return Fail("tap " + Shown(name) + ": the scene has no camera");
     const auto point = camera->WorldToScreenPoint(ColliderCenter(*object, *collider));
-    if (!point || !OnScreen(*point)) return Fail("tap " + name + ": not on screen");
+    if (!point || !OnScreen(*point)) return Fail("tap " + Shown(name) + ": not on screen");
     if (world_.BlockingWidgetAt(*point) != nullptr)
-        return Fail("tap " + name + ": a screen widget covers it");
+        return Fail("tap " + Shown(name) + ": a screen widget covers it");
     const auto hit = world_.collision().RayCast(camera->ScreenPointToRay(*point));
     if (!hit || &hit->collider->object() != object)
-        return Fail("tap " + name + ": hidden behind " +
-                    (hit ? hit->collider->object().name() : std::string("nothing")));
+        return Fail("tap " + Shown(name) + ": hidden behind " +
+                    (hit ? Shown(hit->collider->object().name()) : std::string("nothing")));
     // The press gets a frame of its own, so the world dispatches it before the release.
     Press(*point);
     step_limit_ = kInputFrameSteps;
@@ -198,14 +202,14 @@ bool ScriptPlayer::StartClick(const std::string& name) {
     SceneObject* object = FindObject("click", name);
     if (object == nullptr) return false;
     Button* button = object->GetComponent<Button>();
-    if (button == nullptr) return Fail("click " + name + ": the object is not a button");
+    if (button == nullptr) return Fail("click " + Shown(name) + ": the object is not a button");
     world_.Click(*button);
     return true;
 }
 
 bool ScriptPlayer::StartStop(const ScriptCommand& command) {
     const bool stop_in = command.kind == Kind::kStopIn;
-    const std::string what = std::string(CommandName(command.kind)) + " " + command.argument;
+    const std::string what = std::string(CommandName(command.kind)) + " " + Shown(command.argument);
     SceneObject* target = FindObject(std::string(CommandName(command.kind)), command.argument);
     if (target == nullptr) return false;
     if (!stop_in) return BeginDrive(what, NearGoal(*target));

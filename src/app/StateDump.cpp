@@ -12,6 +12,7 @@
 #include "passengers/SpotController.h"
 #include "passengers/VagonController.h"
 #include "platform/Animator.h"
+#include "platform/InputText.h"
 #include "platform/SceneObject.h"
 #include "platform/Text.h"
 #include "platform/World.h"
@@ -191,10 +192,10 @@ json DumpState(World& world, const LoadedScene& scene) {
 
 std::string WriteStateDump(World& world, const LoadedScene& scene, const std::string& path) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return "cannot write the dump to " + path;
+    if (!out) return "cannot write the dump to " + ShownPath(path);
     out << DumpState(world, scene).dump(2) << "\n";
     out.close();
-    if (!out) return "cannot write the dump to " + path;
+    if (!out) return "cannot write the dump to " + ShownPath(path);
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -101,6 +102,11 @@ std::string ParseOptions(const std::vector<std::string_view>& args, Options& opt
         return "--autoplay needs --report DIR";
     if (options.autoplay_minutes > 0.0 && !options.script.empty())
         return "--autoplay and --script cannot go together";
+    std::error_code error;
+    const auto data_dir = std::filesystem::status(options.sim.data_dir, error);
+    if (!options.sim.data_dir.empty() && std::filesystem::exists(data_dir) &&
+        !std::filesystem::is_directory(data_dir))
+        return "--data-dir \"" + ShownPath(options.sim.data_dir) + "\" is not a folder";
     return {};
 }
 
@@ -135,7 +141,7 @@ int RunHeadless(const Options& options) {
         }
         ParsedScript script = ParseScript(*file.text);
         if (!script.error.empty()) {
-            LogMessage(options.script, ": ", script.error);
+            LogMessage(ShownPath(options.script), ": ", script.error);
             return 2;
         }
         commands = std::move(script.commands);
@@ -158,7 +164,7 @@ int RunHeadless(const Options& options) {
         if (error.empty()) error = WriteBalanceReport(options.report_dir, autoplay.samples());
     } else {
         error = sim->RunScript(commands);
-        if (!error.empty()) error = options.script + ": " + error;
+        if (!error.empty()) error = ShownPath(options.script) + ": " + error;
     }
     if (!error.empty()) {
         LogMessage(error);
@@ -166,6 +172,8 @@ int RunHeadless(const Options& options) {
     }
     // The run ends as a closed window does: with the pause notice, which saves the store.
     sim->world().Pause(true);
+    // Nothing waits on this save, so it may wait out another program's lock.
+    sim->world().store().SaveWithin(kLastSaveWait);
     if (const std::string unsaved = sim->world().store().UnsavedReason(); !unsaved.empty()) {
         LogMessage("progress not saved: ", unsaved);
         status = 1;
@@ -204,7 +212,12 @@ int main(int argc, char** argv) {
     Options options;
     if (const std::string error = ParseOptions(args, options); !error.empty()) {
         LogMessage(error);
-        std::cerr << kUsage;
+        // Line by line, so that each stderr line names the program as every message does.
+        for (std::string_view usage = kUsage; !usage.empty();) {
+            const std::size_t end = usage.find('\n');
+            LogMessage(usage.substr(0, end));
+            usage.remove_prefix(end == std::string_view::npos ? usage.size() : end + 1);
+        }
         return 2;
     }
     return options.headless ? RunHeadless(options) : RunWindow(options);

@@ -1,6 +1,7 @@
 #include "platform/Button.h"
 
 #include "platform/Behaviour.h"
+#include "platform/InputText.h"
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
@@ -33,10 +34,12 @@ bool Button::Dispatch(const ButtonAction& action) const {
 
 void Button::ReportUnhandled(const ButtonAction& action) const {
     // A binding that does nothing looks like a dead button to the player; say which it is.
-    std::string call = action.operation;
-    if (!action.argument.empty()) call += "(\"" + action.argument + "\")";
-    LogMessage("button ", object().path(), ": no behaviour on ", action.target->path(), " handles ",
-               call);
+    std::string call = Shown(action.operation);
+    if (!action.argument.empty()) call += "(" + Quote(action.argument) + ")";
+    // Said at the first click: the same dead binding would be said again at every one.
+    if (!world().said().FirstTime("unhandled button", object().path() + "\n" + call)) return;
+    LogMessage("button ", Shown(object().path()), ": no behaviour on ",
+               Shown(action.target->path()), " handles ", call);
 }
 
 void Button::RemapReferences(const CloneMap& map) {

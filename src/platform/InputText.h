@@ -21,12 +21,23 @@ struct InputFile {
 /// same limit. A folder, a device, a pipe or a larger file is refused without reading it.
 InputFile ReadInputFile(const std::string& path);
 
-/// `text` fit for one line of a message: control bytes written as \xNN, and cut after
+/// The most characters of outside input that one message shows.
+inline constexpr std::size_t kMaxQuotedChars = 80;
+
+/// `text` fit for one line of a message: control bytes and every byte that is not part of a
+/// valid UTF-8 character written as \xNN (each counting as one character), and cut after
 /// `max_chars` characters with "..." when longer.
 std::string Printable(std::string_view text, std::size_t max_chars);
 
-/// `text` as a message quotes outside input: in double quotes, Printable and at most 80
-/// characters long.
+/// Outside input (a name, a path, a stored key) as a message shows it: Printable and at most
+/// kMaxQuotedChars characters long.
+std::string Shown(std::string_view text);
+
+/// A path from outside as a message shows it: Printable, and of a path longer than
+/// kMaxQuotedChars characters only the last ones, after "...", since its end names the file.
+std::string ShownPath(std::string_view path);
+
+/// `text` as a message quotes outside input: Shown, in double quotes.
 std::string Quote(std::string_view text);
 
 }  // namespace loopline

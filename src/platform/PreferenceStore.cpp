@@ -1,5 +1,6 @@
 #include "platform/PreferenceStore.h"
 
+#include "platform/InputText.h"
 #include "platform/Log.h"
 
 namespace loopline {
@@ -18,7 +19,9 @@ int PreferenceStore::GetInt(std::string_view key, int fallback) const {
     const auto value = Find(key);
     if (!value) return fallback;
     if (value->kind != PrefValue::Kind::kInt) {
-        LogMessage("preference \"", key, "\" holds a float where an int is read; using ", fallback);
+        if (said_.FirstTime("int", key))
+            LogMessage("preference ", Quote(key), " holds a float where an int is read; using ",
+                       fallback);
         return fallback;
     }
     return value->int_value;
@@ -28,7 +31,9 @@ float PreferenceStore::GetFloat(std::string_view key, float fallback) const {
     const auto value = Find(key);
     if (!value) return fallback;
     if (value->kind != PrefValue::Kind::kFloat) {
-        LogMessage("preference \"", key, "\" holds an int where a float is read; using ", fallback);
+        if (said_.FirstTime("float", key))
+            LogMessage("preference ", Quote(key), " holds an int where a float is read; using ",
+                       fallback);
         return fallback;
     }
     return value->float_value;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -7,7 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/SaidMessages.h"
+
 namespace loopline {
+
+/// How long the save at the end of a run waits for another program's lock on the store.
+inline constexpr std::chrono::seconds kLastSaveWait{10};
 
 /// A stored value keeps the type it was written with.
 struct PrefValue {
@@ -37,6 +43,9 @@ class PreferenceStore {
     virtual void SetFloat(std::string_view key, float value) = 0;
     /// Makes everything written so far durable.
     virtual void Save() = 0;
+    /// The save at the end of a run, which no frame waits for: as Save, but a lock that another
+    /// program holds on the store is waited out, for at most `wait`.
+    virtual void SaveWithin(std::chrono::milliseconds /*wait*/) { Save(); }
     /// Every key with its value, in key order.
     virtual std::vector<std::pair<std::string, PrefValue>> Entries() const = 0;
     /// Why progress written so far may not outlive the run (writes that have not landed yet, a
@@ -56,16 +65,20 @@ class PreferenceStore {
         PreferenceStore& store_;
     };
 
-    /// The int under `key`; `fallback` when absent, or (with one logged line) when the key
-    /// holds a float.
+    /// The int under `key`; `fallback` when absent, or (with one logged line per key and
+    /// run) when the key holds a float.
     int GetInt(std::string_view key, int fallback = 0) const;
-    /// The float under `key`; `fallback` when absent, or (with one logged line) when the key
-    /// holds an int.
+    /// The float under `key`; `fallback` when absent, or (with one logged line per key and
+    /// run) when the key holds an int.
     float GetFloat(std::string_view key, float fallback = 0.0f) const;
 
   protected:
     virtual void BeginGroup() {}
     virtual void EndGroup() {}
+
+  private:
+    /// A value of the wrong kind is read again at every start-up step that wants it.
+    mutable SaidMessages said_;
 };
 
 /// A store that keeps every value in memory, so that reads never reach the backend, and hands

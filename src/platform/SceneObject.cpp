@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "platform/Behaviour.h"
+#include "platform/InputText.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 
@@ -60,8 +61,10 @@ SceneObject* SceneObject::ChildAt(std::initializer_list<std::size_t> indices) co
         for (; it != indices.end(); ++it)
             wanted += "/#" + std::to_string(*it);
         const std::size_t count = at->children_.size();
-        LogMessage("missing scene object ", wanted, " (", at->path(), " has ", count,
-                   count == 1 ? " child)" : " children)");
+        // The behaviour asks again at each of its steps; the scene lacks it all the same.
+        if (world_->said().FirstTime("missing scene object", wanted))
+            LogMessage("missing scene object ", Shown(wanted), " (", Shown(at->path()), " has ",
+                       count, count == 1 ? " child)" : " children)");
         return nullptr;
     }
     return const_cast<SceneObject*>(at);

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -13,7 +16,9 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
+#include "platform/InputText.h"
 #include "platform/Log.h"
 
 namespace loopline {
@@ -92,7 +97,7 @@ bool HasExpectedPrefsTable(sqlite3* db, std::string* reason) {
     }
     if (type.empty()) return true;
     if (type != "table") {
-        *reason = "prefs is a " + type + ", not a table";
+        *reason = "prefs is a " + Shown(type) + ", not a table";
         return false;
     }
 
@@ -164,7 +169,9 @@ OpenedFile OpenFile(const std::string& path) {
     if (rc != SQLITE_OK) {
         return fail(IsDamage(rc) ? FileState::kDamaged : FileState::kUnusable, sqlite3_errmsg(raw));
     }
-    if (!first_problem.empty()) return fail(FileState::kDamaged, "damaged: " + first_problem);
+    // The check's report runs over several lines and names what the file holds.
+    if (!first_problem.empty())
+        return fail(FileState::kDamaged, "damaged: " + Shown(first_problem));
     std::string shape_problem;
     if (!HasExpectedPrefsTable(raw, &shape_problem)) {
         return fail(FileState::kDamaged, shape_problem);
@@ -182,6 +189,13 @@ OpenedFile OpenFile(const std::string& path) {
     sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     sqlite3_busy_timeout(raw, kWriteBusyTimeoutMs);
     return opened;
+}
+
+// Whether a journal beside the file holds anything: without one, the file alone is the store.
+bool JournalHoldsFrames(const std::string& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path + "-wal", error);
+    return !error && size > 0;
 }
 
 // "file:" URI of a path, for the query parameters below.
@@ -203,7 +217,11 @@ std::string FileUri(const std::string& path) {
 // A WAL file needs its companions; where they cannot be made (a read-only folder) the file is
 // read alone, which holds everything after a clean close.
 Database OpenForReading(const std::string& path) {
-    for (const char* query : {"?mode=ro", "?immutable=1"}) {
+    // Without a journal to read, the file is read as immutable, which makes no -wal or -shm:
+    // those would be read-only like the file, and would block a later run once it is writable.
+    std::vector<const char*> queries{"?immutable=1"};
+    if (JournalHoldsFrames(path)) queries.insert(queries.begin(), "?mode=ro");
+    for (const char* query : queries) {
         sqlite3* raw = nullptr;
         const int rc = sqlite3_open_v2((FileUri(path) + query).c_str(), &raw,
                                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
@@ -218,6 +236,139 @@ Database OpenForReading(const std::string& path) {
             return db;
     }
     return nullptr;
+}
+
+using Entry = std::pair<std::string, PrefValue>;
+
+// The key and value of a row whose key, kind and value start at `first`; nothing (with one line
+// naming the key) when the row does not hold a value of the game's kinds.
+std::optional<Entry> ParseRow(sqlite3_stmt* row, int first, const std::string& shown_path) {
+    const auto ignore = [&shown_path](const std::string& key, const std::string& why) {
+        LogMessage("ignoring preference ", Quote(key), " in ", shown_path, ": ", why);
+        return std::nullopt;
+    };
+    // Read the stored type before any text conversion of the row.
+    const int type = sqlite3_column_type(row, first + 2);
+    if (sqlite3_column_type(row, first) == SQLITE_NULL) return ignore("", "the key is NULL");
+    std::string key = ColumnText(row, first);
+    const std::string kind = ColumnText(row, first + 1);
+    const auto value_text = [&] { return Quote(ColumnText(row, first + 2)); };
+    const std::optional<PrefValue::Kind> known = PrefValue::KindNamed(kind);
+    if (known == PrefValue::Kind::kInt) {
+        const sqlite3_int64 value = sqlite3_column_int64(row, first + 2);
+        if (type != SQLITE_INTEGER || value < std::numeric_limits<int>::min() ||
+            value > std::numeric_limits<int>::max()) {
+            return ignore(key,
+                          "kind 'int' but the value " + value_text() + " is not a 32-bit integer");
+        }
+        return Entry{std::move(key), PrefValue::Int(static_cast<int>(value))};
+    }
+    if (known == PrefValue::Kind::kFloat) {
+        const double value = sqlite3_column_double(row, first + 2);
+        if (type != SQLITE_FLOAT && type != SQLITE_INTEGER)
+            return ignore(key, "kind 'float' but the value " + value_text() + " is not a number");
+        // An infinite balance would make every price affordable, or none, for good.
+        if (!std::isfinite(value))
+            return ignore(key, "the value " + value_text() + " is not a finite number");
+        if (std::abs(value) > std::numeric_limits<float>::max())
+            return ignore(key, "the value " + value_text() + " does not fit a float");
+        return Entry{std::move(key), PrefValue::Float(static_cast<float>(value))};
+    }
+    return ignore(key, "unknown kind " + Quote(kind));
+}
+
+// Every row that a damaged file still gives, in rowid order. A scan that stops at a damaged
+// page goes on after the last row it read, and when that seek fails too, ever further past it,
+// so that rows behind one bad page are still found. Nothing when the file has no readable
+// table of ours at all.
+std::optional<BatchedPreferenceStore::Batch> SalvageRows(const std::string& path,
+                                                         const std::string& shown_path) {
+    sqlite3* raw = nullptr;
+    // Read as OpenForReading does, so that no -wal or -shm is made beside a file without one.
+    const std::string uri =
+        FileUri(path) + (JournalHoldsFrames(path) ? "?mode=ro" : "?immutable=1");
+    const int open_rc =
+        sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    const Database db(raw);
+    if (open_rc != SQLITE_OK) return std::nullopt;
+    sqlite3_busy_timeout(raw, kOpenBusyTimeoutMs);
+    std::string ignored;
+    if (!HasExpectedPrefsTable(raw, &ignored)) return std::nullopt;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(raw,
+                           "SELECT rowid, key, kind, value FROM prefs NOT INDEXED WHERE rowid > ?1 "
+                           "ORDER BY rowid",
+                           -1, &statement, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    const Statement finalizer(statement);
+    BatchedPreferenceStore::Batch rows;
+    // The store's rows take SQLite's own rowids, which start at 1.
+    sqlite3_int64 after = 0;
+    sqlite3_int64 skip = 1;
+    // A rowid fits 63 bits, so the jumps past one bad page end within that many tries.
+    for (int tries = 0; tries < 64;) {
+        sqlite3_bind_int64(statement, 1, after);
+        bool read_any = false;
+        int rc = SQLITE_OK;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            after = sqlite3_column_int64(statement, 0);
+            read_any = true;
+            if (auto entry = ParseRow(statement, 1, shown_path))
+                rows.insert_or_assign(std::move(entry->first), entry->second);
+        }
+        sqlite3_reset(statement);
+        if (rc == SQLITE_DONE) break;
+        if (read_any) {
+            skip = 1;
+        } else {
+            ++tries;
+            if (after > std::numeric_limits<sqlite3_int64>::max() - skip) break;
+            after += skip;
+            skip *= 2;
+        }
+    }
+    return rows;
+}
+
+// Whether this process may write the file (root may write any).
+bool MayWrite(const std::string& path) {
+    return access(path.c_str(), W_OK) == 0;
+}
+
+// A run on a read-only store in WAL mode leaves its -wal and -shm read-only as well (SQLite
+// makes them with the file's mode), and SQLite then refuses every write even once the file is
+// writable again. Gives them the file's mode back, or, when they belong to someone else,
+// replaces each with a copy of this process's own (the same bytes, so every committed row in
+// the journal stays). Empty when nothing needed doing; else the line to say.
+std::string RepairCompanions(const std::string& path, const std::string& shown_path) {
+    struct stat file {};
+    if (stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode) || !MayWrite(path)) return {};
+    std::string names;
+    std::string trouble;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const std::string companion = path + suffix;
+        struct stat info {};
+        if (lstat(companion.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || MayWrite(companion))
+            continue;
+        names += names.empty() ? suffix : std::string(" and ") + suffix;
+        if (chmod(companion.c_str(), file.st_mode & 07777) == 0 && MayWrite(companion)) continue;
+        const std::string copy = companion + ".loopline-copy";
+        std::error_code error;
+        std::filesystem::remove(copy, error);
+        if (!std::filesystem::copy_file(companion, copy, error) ||
+            chmod(copy.c_str(), file.st_mode & 07777) != 0 ||
+            std::rename(copy.c_str(), companion.c_str()) != 0) {
+            trouble = error ? error.message() : std::strerror(errno);
+            std::filesystem::remove(copy, error);
+        }
+    }
+    if (names.empty()) return {};
+    if (!trouble.empty())
+        return "preference store " + shown_path + ": its " + names +
+               " files cannot be written and could not be made writable (" + trouble + ")";
+    return "preference store " + shown_path + ": its " + names +
+           " files could not be written (left so by a run on a read-only store); made them "
+           "writable again, with every saved change kept";
 }
 
 std::string LocalTimestamp() {
@@ -266,29 +417,46 @@ bool MoveAside(const std::string& path, std::string* moved_to, std::string* erro
 }  // namespace
 
 std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::string& path) {
+    const std::string shown = ShownPath(path);
+    if (const std::string repaired = RepairCompanions(path, shown); !repaired.empty())
+        LogMessage(repaired);
     OpenedFile opened = OpenFile(path);
+    std::optional<Batch> salvaged;
     if (opened.state == FileState::kDamaged) {
         opened.db.reset();
+        const std::string reason = opened.reason;
+        salvaged = SalvageRows(path, shown);
         std::string moved_to;
         std::string error;
         if (!MoveAside(path, &moved_to, &error)) {
-            LogMessage("preference store ", path, " cannot be read (", opened.reason,
+            LogMessage("preference store ", shown, " cannot be read (", reason,
                        ") and could not be moved aside (", error,
                        "); progress will not be saved this run");
             auto store =
                 std::unique_ptr<SqlitePreferenceStore>(new SqlitePreferenceStore(path, nullptr));
             store->in_memory_ = true;
-            store->unwritable_ = opened.reason;
+            store->unwritable_ = reason;
+            // What could be read is still played; it is only not kept.
+            if (salvaged)
+                for (const auto& [key, value] : *salvaged)
+                    store->Restore(key, value);
             return store;
         }
-        LogMessage("preference store ", path, " cannot be read (", opened.reason, "); moved it to ",
-                   moved_to, " and started an empty store");
         opened = OpenFile(path);
+        if (!salvaged) {
+            LogMessage("preference store ", shown, " cannot be read (", reason, "); moved it to ",
+                       ShownPath(moved_to), " and started an empty store");
+        } else {
+            LogMessage("preference store ", shown, " is damaged (", reason, "); moved it to ",
+                       ShownPath(moved_to), " and kept the ", salvaged->size(),
+                       salvaged->size() == 1 ? " key" : " keys", " it still gave in a fresh store");
+        }
     }
     if (opened.state == FileState::kReady) {
         auto store = std::unique_ptr<SqlitePreferenceStore>(
             new SqlitePreferenceStore(path, opened.db.release()));
         store->LoadRows(store->db_);
+        if (salvaged && !salvaged->empty()) store->TakeSalvaged(*salvaged);
         return store;
     }
     opened.db.reset();
@@ -296,19 +464,34 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::st
     store->unwritable_ = opened.reason;
     // The player's progress is still shown and played; only this run's changes are lost.
     if (const Database reader = OpenForReading(path)) {
-        LogMessage("preference store ", path, " cannot be written (", opened.reason,
+        LogMessage("preference store ", shown, " cannot be written (", opened.reason,
                    "); its progress is loaded, but nothing will be saved this run");
         store->LoadRows(reader.get());
         return store;
     }
-    LogMessage("preference store ", path, " cannot be used (", opened.reason,
+    LogMessage("preference store ", shown, " cannot be used (", opened.reason,
                "); progress will not be saved this run");
     store->in_memory_ = true;
+    if (salvaged)
+        for (const auto& [key, value] : *salvaged)
+            store->Restore(key, value);
     return store;
 }
 
+void SqlitePreferenceStore::TakeSalvaged(const Batch& rows) {
+    // Through the ordinary road, as one group: into the fresh file at once, or pending like
+    // any write the file does not take now.
+    const Group together(*this);
+    for (const auto& [key, value] : rows) {
+        if (value.kind == PrefValue::Kind::kInt)
+            SetInt(key, value.int_value);
+        else
+            SetFloat(key, value.float_value);
+    }
+}
+
 SqlitePreferenceStore::SqlitePreferenceStore(std::string path, sqlite3* db)
-    : path_(std::move(path)), db_(db) {
+    : path_(std::move(path)), shown_path_(ShownPath(path_)), db_(db) {
     if (db_ == nullptr) return;
     if (sqlite3_prepare_v3(db_, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr) !=
         SQLITE_OK) {
@@ -320,59 +503,28 @@ SqlitePreferenceStore::SqlitePreferenceStore(std::string path, sqlite3* db)
 SqlitePreferenceStore::~SqlitePreferenceStore() {
     // One last try for what is still pending.
     if (!Flush() && db_ != nullptr)
-        LogMessage(pending().size(), " preference changes never reached ", path_, " (", failure_,
-                   ")");
+        LogMessage(pending().size(), " preference changes never reached ", shown_path_, " (",
+                   failure_, ")");
     sqlite3_finalize(upsert_);
     // Closing the last connection checkpoints the journal into the file and removes it.
     sqlite3_close_v2(db_);
 }
 
 void SqlitePreferenceStore::LoadRows(sqlite3* db) {
-    const auto ignore = [this](const std::string& key, const std::string& why) {
-        LogMessage("ignoring preference \"", key, "\" in ", path_, ": ", why);
-    };
-    const int rc = Run(db, "SELECT key, kind, value FROM prefs", [&](sqlite3_stmt* row) {
-        // Read the stored type before any text conversion of the row.
-        const int type = sqlite3_column_type(row, 2);
-        if (sqlite3_column_type(row, 0) == SQLITE_NULL) return ignore("", "the key is NULL");
-        const std::string key = ColumnText(row, 0);
-        const std::string kind = ColumnText(row, 1);
-        const std::optional<PrefValue::Kind> known = PrefValue::KindNamed(kind);
-        if (known == PrefValue::Kind::kInt) {
-            const sqlite3_int64 value = sqlite3_column_int64(row, 2);
-            if (type != SQLITE_INTEGER || value < std::numeric_limits<int>::min() ||
-                value > std::numeric_limits<int>::max()) {
-                return ignore(key, "kind 'int' but the value " + ColumnText(row, 2) +
-                                       " is not a 32-bit integer");
-            }
-            Restore(key, PrefValue::Int(static_cast<int>(value)));
-        } else if (known == PrefValue::Kind::kFloat) {
-            const double value = sqlite3_column_double(row, 2);
-            if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) {
-                return ignore(
-                    key, "kind 'float' but the value " + ColumnText(row, 2) + " is not a number");
-            }
-            // An infinite balance would make every price affordable, or none, for good.
-            if (!std::isfinite(value)) {
-                return ignore(key, "the value " + ColumnText(row, 2) + " is not a finite number");
-            }
-            if (std::abs(value) > std::numeric_limits<float>::max()) {
-                return ignore(key, "the value " + ColumnText(row, 2) + " does not fit a float");
-            }
-            Restore(key, PrefValue::Float(static_cast<float>(value)));
-        } else {
-            ignore(key, "unknown kind '" + kind + "'");
-        }
+    const int rc = Run(db, "SELECT key, kind, value FROM prefs", [this](sqlite3_stmt* row) {
+        if (auto entry = ParseRow(row, 0, shown_path_))
+            Restore(std::move(entry->first), entry->second);
     });
     if (rc != SQLITE_OK) {
-        LogMessage("could not read every preference from ", path_, " (", sqlite3_errmsg(db), ")");
+        LogMessage("could not read every preference from ", shown_path_, " (", sqlite3_errmsg(db),
+                   ")");
     }
 }
 
 bool SqlitePreferenceStore::CanHold(std::string_view key, const PrefValue& value) {
     if (value.kind == PrefValue::Kind::kInt || std::isfinite(value.float_value)) return true;
     // The old value is kept instead.
-    LogMessage("preference \"", key, "\" not set: ", value.float_value, " cannot be stored");
+    LogMessage("preference ", Quote(key), " not set: ", value.float_value, " cannot be stored");
     return false;
 }
 
@@ -380,9 +532,10 @@ bool SqlitePreferenceStore::WriteBatch(const Batch& batch) {
     if (db_ == nullptr || upsert_ == nullptr) return false;
     if (!WriteRows(batch)) {
         const std::string error = sqlite3_errmsg(db_);
+        last_failure_code_ = sqlite3_extended_errcode(db_);
         if (!sqlite3_get_autocommit(db_)) Run(db_, "ROLLBACK");
         ReportFailure("could not write " + std::to_string(batch.size()) +
-                          " preference changes to " + path_ + " (" + error +
+                          " preference changes to " + shown_path_ + " (" + error +
                           "); they are kept and written again with the next write or save",
                       error);
         return false;
@@ -420,7 +573,7 @@ void SqlitePreferenceStore::ReportFailure(const std::string& message, const std:
 
 void SqlitePreferenceStore::ReportRecovery() {
     if (failure_.empty() || save_incomplete_) return;
-    LogMessage("the preference changes kept back are now in ", path_);
+    LogMessage("the preference changes kept back are now in ", shown_path_);
     failure_.clear();
 }
 
@@ -438,8 +591,9 @@ void SqlitePreferenceStore::Save() {
     const bool all_folded = rc == SQLITE_BUSY && frames >= 0 && folded == frames;
     if (rc != SQLITE_OK && !all_folded) {
         save_incomplete_ = true;
+        last_failure_code_ = rc;
         const std::string error = sqlite3_errmsg(db_);
-        ReportFailure("could not fold the journal of " + path_ + " into the file (" + error +
+        ReportFailure("could not fold the journal of " + shown_path_ + " into the file (" + error +
                           "); the next save tries again",
                       error);
         return;
@@ -448,13 +602,31 @@ void SqlitePreferenceStore::Save() {
     ReportRecovery();
 }
 
+void SqlitePreferenceStore::SaveWithin(std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        Save();
+        // Only another program's lock goes away by itself; a full disk or a read-only file is
+        // reported at once, as before.
+        if (db_ == nullptr || UnsavedReason().empty() || !LastFailureWasBusy()) return;
+        if (std::chrono::steady_clock::now() >= deadline) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+bool SqlitePreferenceStore::LastFailureWasBusy() const {
+    const int primary = last_failure_code_ & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 std::string SqlitePreferenceStore::UnsavedReason() const {
-    if (in_memory_) return "no file could be used at " + path_ + " (" + unwritable_ + ")";
-    if (!unwritable_.empty()) return path_ + " cannot be written (" + unwritable_ + ")";
+    if (in_memory_) return "no file could be used at " + shown_path_ + " (" + unwritable_ + ")";
+    if (!unwritable_.empty()) return shown_path_ + " cannot be written (" + unwritable_ + ")";
     if (!pending().empty())
-        return std::to_string(pending().size()) + " preference changes have not reached " + path_ +
-               " (" + failure_ + ")";
-    if (save_incomplete_) return "the last save of " + path_ + " did not finish (" + failure_ + ")";
+        return std::to_string(pending().size()) + " preference changes have not reached " +
+               shown_path_ + " (" + failure_ + ")";
+    if (save_incomplete_)
+        return "the last save of " + shown_path_ + " did not finish (" + failure_ + ")";
     return {};
 }
 

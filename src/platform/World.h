@@ -17,6 +17,7 @@
 #include "platform/Input.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Random.h"
+#include "platform/SaidMessages.h"
 #include "platform/SceneObject.h"
 #include "platform/Scheduler.h"
 
@@ -52,6 +53,8 @@ class World {
     PreferenceStore& store() { return *store_; }
     Haptics& haptics() { return haptics_; }
     DeviceServices& device() { return device_; }
+    /// The program messages said this run, for those said once per key.
+    SaidMessages& said() { return said_; }
     Input& input() { return input_; }
     /// The window's off-screen capture; null when headless.
     CameraCapture* camera_capture() const { return camera_capture_; }
@@ -140,6 +143,7 @@ class World {
     std::unique_ptr<PreferenceStore> store_;
     Haptics haptics_;
     DeviceServices device_;
+    SaidMessages said_;
     Input input_;
     CameraCapture* camera_capture_ = nullptr;
 

@@ -734,11 +734,11 @@ SceneFileResult ParseSceneText(std::string_view text, const std::string& file_na
     } catch (const Fault& fault) {
         result.scene.reset();
         // Paths and messages can carry the file's own text (a key, a name, a JSON token).
-        result.error = file_name + ": " + Printable(fault.path, kMaxShownPath) + ": " +
+        result.error = ShownPath(file_name) + ": " + Printable(fault.path, kMaxShownPath) + ": " +
                        Printable(fault.message, kMaxShownMessage);
     } catch (const json::exception& error) {
         result.scene.reset();
-        result.error = file_name + ": /: " + Printable(error.what(), kMaxShownMessage);
+        result.error = ShownPath(file_name) + ": /: " + Printable(error.what(), kMaxShownMessage);
     }
     return result;
 }

@@ -13,13 +13,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/InputText.h"
 #include "support/StoreFiles.h"
 
 namespace loopline {
@@ -145,6 +149,10 @@ TEST_F(CommandLineTest, EachCommandLineEndsWithItsExitCodeAndMessage) {
     const std::string bad_scene = File("bad.json", "{ not json");
     const std::string long_line = File("long-line.txt", "tap " + std::string(2u << 20, 'x') + "\n");
     const std::string control_bytes = File("control.txt", "fl\x1by\n");
+    const std::string long_comment =
+        File("long-comment.txt", "wait 1\n# " + std::string(8u << 10, 'c'));
+    const std::string long_spaces =
+        File("long-spaces.txt", "wait 1" + std::string(1200, ' ') + "\n");
     // Larger than any real scene, but valid JSON all the same: the size alone refuses it.
     const std::string big_scene = File("big.json", "[" + std::string(9u << 20, ' ') + "]");
     const std::string big_script = File("big.txt", std::string(9u << 20, '\n'));
@@ -158,7 +166,7 @@ TEST_F(CommandLineTest, EachCommandLineEndsWithItsExitCodeAndMessage) {
     };
     const Row rows[] = {
         // Arguments.
-        {{"--bogus"}, 2, "loopline: unknown argument \"--bogus\"\nusage: loopline"},
+        {{"--bogus"}, 2, "loopline: unknown argument \"--bogus\"\nloopline: usage: loopline"},
         {{"--seed"}, 2, "loopline: --seed needs a whole number"},
         {{"--seed", "12x"}, 2, "loopline: --seed needs a whole number"},
         {{"--scene"}, 2, "loopline: --scene needs a value"},
@@ -173,40 +181,52 @@ TEST_F(CommandLineTest, EachCommandLineEndsWithItsExitCodeAndMessage) {
          2,
          "loopline: --autoplay and --script cannot go together"},
         {{"--dump", Path("d.json")}, 2, "loopline: --dump, --autoplay, --seconds and a script"},
+        {{"--headless", "--data-dir", good_script},
+         2,
+         "loopline: --data-dir \"" + ShownPath(good_script) + "\" is not a folder"},
+        {{"--data-dir", good_script}, 2, "loopline: --data-dir \""},
         {{"--seconds", "3"}, 2, "loopline: --dump, --autoplay, --seconds and a script"},
         // Runs.
         {{"--headless", "--seconds", "2"}, 0, ""},
         {{"--headless", "--script", good_script}, 0, ""},
         {{"--headless", "--script", failing},
          1,
-         "loopline: " + failing + ": line 1: tap Nothing: no object of that name"},
+         "loopline: " + ShownPath(failing) + ": line 1: tap Nothing: no object of that name"},
         {{"--headless", "--script", bad_line},
          2,
-         "loopline: " + bad_line + ": line 2: unknown command \"fly\""},
+         "loopline: " + ShownPath(bad_line) + ": line 2: unknown command \"fly\""},
         {{"--headless", "--script", Path("missing.txt")},
          2,
-         "loopline: " + Path("missing.txt") + ": cannot be opened"},
+         "loopline: " + ShownPath(Path("missing.txt")) + ": cannot be opened"},
         {{"--headless", "--scene", Path("missing.json")},
          2,
-         "loopline: " + Path("missing.json") + ": cannot be opened"},
-        {{"--headless", "--scene", bad_scene}, 2, "loopline: " + bad_scene + ": /: not valid JSON"},
+         "loopline: " + ShownPath(Path("missing.json")) + ": cannot be opened"},
+        {{"--headless", "--scene", bad_scene},
+         2,
+         "loopline: " + ShownPath(bad_scene) + ": /: not valid JSON"},
         // Inputs that are too large or not files at all.
         {{"--headless", "--scene", "/dev/zero"}, 2, "loopline: /dev/zero: is not a regular file"},
         {{"--headless", "--script", "/dev/zero"}, 2, "loopline: /dev/zero: is not a regular file"},
-        {{"--headless", "--scene", folder}, 2, "loopline: " + folder + ": is a folder"},
-        {{"--headless", "--script", folder}, 2, "loopline: " + folder + ": is a folder"},
+        {{"--headless", "--scene", folder}, 2, "loopline: " + ShownPath(folder) + ": is a folder"},
+        {{"--headless", "--script", folder}, 2, "loopline: " + ShownPath(folder) + ": is a folder"},
         {{"--headless", "--scene", big_scene},
          2,
-         "loopline: " + big_scene + ": is larger than 8 MiB"},
+         "loopline: " + ShownPath(big_scene) + ": is larger than 8 MiB"},
         {{"--headless", "--script", big_script},
          2,
-         "loopline: " + big_script + ": is larger than 8 MiB"},
+         "loopline: " + ShownPath(big_script) + ": is larger than 8 MiB"},
         {{"--headless", "--script", long_line},
          2,
-         "loopline: " + long_line + ": line 1: longer than 1000 characters: \"tap xxxxx"},
+         "loopline: " + ShownPath(long_line) + ": line 1: longer than 1000 bytes: \"tap xxxxx"},
+        {{"--headless", "--script", long_comment},
+         2,
+         "loopline: " + ShownPath(long_comment) + ": line 2: longer than 1000 bytes"},
+        {{"--headless", "--script", long_spaces},
+         2,
+         "loopline: " + ShownPath(long_spaces) + ": line 1: longer than 1000 bytes"},
         {{"--headless", "--script", control_bytes},
          2,
-         "loopline: " + control_bytes + ": line 1: unknown command \"fl\\x1by\""},
+         "loopline: " + ShownPath(control_bytes) + ": line 1: unknown command \"fl\\x1by\""},
     };
     for (const Row& row : rows) {
         std::string line;
@@ -240,6 +260,129 @@ TEST_F(CommandLineTest, ARefusedLineIsQuotedShortWithItsControlBytesEscaped) {
     ASSERT_NE(quote, std::string::npos) << first_line;
     EXPECT_LT(first_line.size() - quote, 110u) << first_line;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+}
+
+/// What every road that quotes outside input must hold to, whatever the input held.
+void ExpectEveryLineShortAndPrintable(const std::string& err) {
+    std::istringstream lines(err);
+    std::string line;
+    int count = 0;
+    bool usage = false;
+    while (std::getline(lines, line)) {
+        // A refused argument is followed by the usage, which quotes nothing.
+        usage = usage || line.starts_with("loopline: usage:");
+        count += usage ? 0 : 1;
+        EXPECT_TRUE(line.starts_with("loopline: ")) << line;
+        EXPECT_LT(line.size(), 400u) << line;
+        // Printable all through: no control byte, and each byte of a UTF-8 character belongs
+        // to it (the input's invalid bytes come out as \xNN).
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(line[i]);
+            EXPECT_FALSE(byte < 0x20 || byte == 0x7f) << "byte " << int(byte) << " in " << line;
+            EXPECT_LT(byte, 0x80) << "byte " << int(byte) << " at " << i << " in " << line;
+        }
+    }
+    EXPECT_GE(count, 1);
+    EXPECT_LE(count, 2) << err;
+}
+
+TEST_F(CommandLineTest, EveryRoadQuotesItsInputShortWithControlBytesAndInvalidUtf8Escaped) {
+    struct Input {
+        const char* what;
+        std::string text;
+        std::string shown;  ///< what the message must hold of it
+    };
+    // File names are at most 255 bytes, so the long input stays below that.
+    const Input inputs[] = {
+        {"long", std::string(200, 'x'), std::string(70, 'x')},
+        {"control bytes", "a\x1b[31mb\x07", "a\\x1b[31mb\\x07"},
+        {"invalid UTF-8", "a\xff\xc3(b", "a\\xff\\xc3(b"},
+    };
+    struct Road {
+        const char* what;
+        int exit_code;
+        /// The command line for the input, given the test's folder and the input.
+        std::function<std::vector<std::string>(const fs::path&, const std::string&)> args;
+    };
+    const auto script = [](const fs::path& dir, const std::string& text) {
+        WriteFile(dir / "script.txt", text);
+        return std::vector<std::string>{"--headless", "--script", (dir / "script.txt").string()};
+    };
+    const auto seeded = [](const fs::path& dir, const std::string& sql) {
+        fs::create_directories(dir / "data");
+        sqlite3* db = nullptr;
+        sqlite3_open((dir / "data/prefs.sqlite3").c_str(), &db);
+        sqlite3_exec(db,
+                     "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN "
+                     "('int','float')), value NOT NULL)",
+                     nullptr, nullptr, nullptr);
+        sqlite3_stmt* insert = nullptr;
+        // Without the CHECK the kind could not be outside input; a tool may make such a table.
+        sqlite3_exec(db, "PRAGMA ignore_check_constraints=1", nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &insert, nullptr);
+        return std::make_pair(db, insert);
+    };
+    const auto seed_row = [seeded](const fs::path& dir, const std::string& sql,
+                                   const std::string& text) {
+        auto [db, insert] = seeded(dir, sql);
+        sqlite3_bind_text(insert, 1, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+        EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE) << sqlite3_errmsg(db);
+        sqlite3_finalize(insert);
+        sqlite3_close(db);
+        return std::vector<std::string>{"--headless", "--data-dir", (dir / "data").string()};
+    };
+    const Road roads[] = {
+        {"a script line that is refused", 2,
+         [script](const fs::path& dir, const std::string& text) {
+             return script(dir, "fly" + text + "\n");
+         }},
+        {"an object name in a run-time failure", 1,
+         [script](const fs::path& dir, const std::string& text) {
+             return script(dir, "tap " + text + "\n");
+         }},
+        {"a dump file that cannot be written", 1,
+         [script](const fs::path& dir, const std::string& text) {
+             return script(dir, "dump " + (dir / "no-folder" / text).string() + "\n");
+         }},
+        {"a script path", 2,
+         [](const fs::path& dir, const std::string& text) {
+             return std::vector<std::string>{"--headless", "--script", (dir / text).string()};
+         }},
+        {"a scene path", 2,
+         [](const fs::path& dir, const std::string& text) {
+             return std::vector<std::string>{"--headless", "--scene", (dir / text).string()};
+         }},
+        {"a data folder that is a file", 2,
+         [](const fs::path& dir, const std::string& text) {
+             WriteFile(dir / text, "");
+             return std::vector<std::string>{"--headless", "--data-dir", (dir / text).string()};
+         }},
+        {"a stored key", 0,
+         [seed_row](const fs::path& dir, const std::string& text) {
+             return seed_row(dir, "INSERT INTO prefs VALUES(?1, 'int', 'seven')", text);
+         }},
+        {"a stored value", 0,
+         [seed_row](const fs::path& dir, const std::string& text) {
+             return seed_row(dir, "INSERT INTO prefs VALUES('Money', 'float', ?1)", text);
+         }},
+        {"a stored kind", 0,
+         [seed_row](const fs::path& dir, const std::string& text) {
+             return seed_row(dir, "INSERT INTO prefs VALUES('Money', ?1, 1)", text);
+         }},
+    };
+    int index = 0;
+    for (const Road& road : roads) {
+        for (const Input& input : inputs) {
+            SCOPED_TRACE(std::string(road.what) + ", " + input.what);
+            const fs::path dir = dir_ / std::to_string(index++);
+            fs::create_directories(dir);
+            const GameRun run = RunGame(road.args(dir, input.text), "", std::chrono::seconds(30));
+            ASSERT_FALSE(run.timed_out);
+            EXPECT_EQ(run.exit_code, road.exit_code) << run.err;
+            ExpectEveryLineShortAndPrintable(run.err);
+            EXPECT_NE(run.err.find(input.shown), std::string::npos) << run.err;
+        }
+    }
 }
 
 TEST_F(CommandLineTest, TheDriveDemoPrintsEachSecond) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "game/GameController.h"
 #include "platform/SqlitePreferenceStore.h"
 #include "platform/World.h"
+#include "support/OrdinaryUser.h"
 #include "support/PowerCutVfs.h"
 #include "support/SmallDisk.h"
 #include "support/StoreFiles.h"
@@ -416,6 +418,82 @@ TEST(SavedProgress, AStoreThatCannotBeWrittenLoadsAndPlaysAndTheRunSaysNothingWa
     EXPECT_EQ(dump["levels"]["speed"], 6);
     EXPECT_GT(dump["money"].get<double>(), 1670.0);
     EXPECT_EQ(Describe(Reopened(data)), before);
+}
+
+/// A few fares after a start on stored progress, as a script of the simulator.
+const char* kPlayFares =
+    "wait 1.5\nstop-in Zagruzka_1\nwait 3\nstop-in Vigruzka_Trigger_Type_1\nwait 3\n";
+
+// A run as the player on a read-only store in WAL mode left its -wal and -shm read-only too,
+// and every later run, on a writable file again, ended "attempt to write a readonly database".
+TEST(SavedProgress, AReadOnlyRunLeavesNothingThatBlocksTheNextWritableRun) {
+    if (!fs::exists(LOOPLINE_BINARY)) GTEST_SKIP() << "no game binary";
+    const std::optional<OrdinaryUser> user = FindOrdinaryUser();
+    if (!user) GTEST_SKIP() << "runs as root and finds no ordinary user to run the game as";
+    const fs::path folder = FreshFolder("progress-ro-then-rw");
+    const fs::path data = folder / "data";
+    fs::create_directories(data);
+    Seed(data);
+    const std::string script = (folder / "play.txt").string();
+    std::ofstream(script) << kPlayFares;
+    GiveTo(folder, *user);
+    const std::string file = (data / "prefs.sqlite3").string();
+    const std::vector<std::string> args = {"--headless",  "--scene",  MainScene(), "--data-dir",
+                                           data.string(), "--script", script};
+
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const UserRun read_only = RunGameAs(*user, args);
+    EXPECT_EQ(read_only.exit_code, 1) << read_only.err;
+    EXPECT_NE(read_only.err.find("cannot be written"), std::string::npos) << read_only.err;
+
+    fs::permissions(file, fs::perms::owner_write, std::filesystem::perm_options::add);
+    const UserRun writable = RunGameAs(*user, args);
+    EXPECT_EQ(writable.exit_code, 0) << writable.err;
+    const Rows saved = RowsOnDisk(file);
+    const auto money = std::find_if(saved.begin(), saved.end(),
+                                    [](const auto& row) { return row.first == "Money"; });
+    ASSERT_NE(money, saved.end()) << Describe(saved);
+    EXPECT_GT(money->second.float_value, 1670.0f) << Describe(saved);
+}
+
+// Another program held the store past the end of a run: the game played on, as it should, and
+// then ended with 440,820 coins in play and 1,940 on disk.
+TEST(SavedProgress, ALockHeldPastTheEndOfARunIsWaitedOutByTheLastSave) {
+    if (!fs::exists(LOOPLINE_BINARY)) GTEST_SKIP() << "no game binary";
+    const fs::path folder = FreshFolder("progress-lock-at-end");
+    const fs::path data = folder / "data";
+    fs::create_directories(data);
+    Seed(data);
+    const std::string script = (folder / "play.txt").string();
+    std::ofstream(script) << kPlayFares;
+    const std::string file = (data / "prefs.sqlite3").string();
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto start = Clock::now();
+    UserRun run;
+    std::thread game([&] {
+        run = RunGameAs(OrdinaryUser{geteuid(), getegid()},
+                        {"--headless", "--scene", MainScene(), "--data-dir", data.string(),
+                         "--script", script});
+    });
+    // The run's play takes a fraction of a second; the lock goes well after it has ended.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    game.join();
+    const auto took = Clock::now() - start;
+
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.err.find("database is locked"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("now in"), std::string::npos) << run.err;
+    EXPECT_LT(took, std::chrono::seconds(3) + kLastSaveWait);
+    const Rows saved = RowsOnDisk(file);
+    const auto money = std::find_if(saved.begin(), saved.end(),
+                                    [](const auto& row) { return row.first == "Money"; });
+    ASSERT_NE(money, saved.end()) << Describe(saved);
+    EXPECT_GT(money->second.float_value, 1670.0f) << Describe(saved);
 }
 
 // Two copies on one folder mixed their saves: one copy's levels with the other's money.

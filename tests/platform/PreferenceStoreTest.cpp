@@ -82,6 +82,25 @@ TEST(PreferenceStoreTest, ReadingTheOtherTypeGivesTheFallbackAndOneLine) {
     EXPECT_EQ(store.Find("Level"), PrefValue::Int(3));
 }
 
+// Start-up reads a level at each step that needs it; the page printed the same line three
+// times.
+TEST(PreferenceStoreTest, AValueOfTheWrongKindIsReportedOncePerKeyAndKind) {
+    MemoryPreferenceStore store;
+    store.SetFloat("speed_lvl", 2.0f);
+    store.SetFloat("wagon_lvl", 2.0f);
+    store.SetInt("Money", 4);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(store.GetInt("speed_lvl", 1), 1);
+        EXPECT_EQ(store.GetInt("wagon_lvl", 1), 1);
+        EXPECT_EQ(store.GetFloat("Money", 0.0f), 0.0f);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 3) << err;
+    for (const char* key : {"\"speed_lvl\"", "\"wagon_lvl\"", "\"Money\""})
+        EXPECT_NE(err.find(key), std::string::npos) << err;
+}
+
 /// A backend that keeps every batch it was handed, refuses them while `refusing`, and cannot
 /// hold negative ints.
 class RecordingStore final : public BatchedPreferenceStore {

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <random>
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/OrdinaryUser.h"
 #include "support/SmallDisk.h"
 
 namespace loopline {
@@ -626,11 +628,140 @@ TEST_F(SqlitePreferenceStoreTest, AStoreThatCannotBeWrittenIsStillRead) {
     EXPECT_EQ(SqlitePreferenceStore::Open(file.string())->GetFloat("Money"), 1670.0f);
 }
 
+// A 12,288-byte store cut to 9,816 bytes still gave all nine rows to the sqlite3 shell, but its
+// check found a damaged index page, and the whole file went aside for a first run.
+TEST_F(SqlitePreferenceStoreTest, ADamagedStoreKeepsEveryRowItStillGivesInAFreshStore) {
+    const std::vector<std::pair<std::string, PrefValue>> progress = {
+        {"ConsentAccept", PrefValue::Int(1)}, {"Money", PrefValue::Float(750.0f)},
+        {"Obuch", PrefValue::Int(1)},         {"OpenSpot2", PrefValue::Int(1)},
+        {"OpenSpot3", PrefValue::Int(1)},     {"Povorot1", PrefValue::Int(1)},
+        {"capacity_lvl", PrefValue::Int(6)},  {"speed_lvl", PrefValue::Int(6)},
+        {"wagon_lvl", PrefValue::Int(5)},
+    };
+    {
+        const auto store = SqlitePreferenceStore::Open(path_.string());
+        for (const auto& [key, value] : progress) {
+            if (value.kind == PrefValue::Kind::kInt)
+                store->SetInt(key, value.int_value);
+            else
+                store->SetFloat(key, value.float_value);
+        }
+    }
+    ASSERT_EQ(fs::file_size(path_), 12288u);
+    fs::resize_file(path_, 9816);
+    ASSERT_NE(QueryFirst(path_, "PRAGMA quick_check"), "ok");
+
+    std::unique_ptr<SqlitePreferenceStore> store;
+    const std::string errors =
+        StderrOf([&] { store = SqlitePreferenceStore::Open(path_.string()); });
+    EXPECT_EQ(LineCount(errors), 1) << errors;
+    EXPECT_NE(errors.find("kept the 9 keys"), std::string::npos) << errors;
+    // The damaged file, with its journal files when it had any, under one new name.
+    ASSERT_FALSE(BrokenFiles(path_).empty()) << errors;
+    EXPECT_NE(errors.find(BrokenFiles(path_).front().string()), std::string::npos) << errors;
+    EXPECT_EQ(store->Entries(), progress);
+    EXPECT_EQ(store->UnsavedReason(), "");
+    store.reset();
+    // In the fresh file, which passes its check.
+    EXPECT_EQ(QueryFirst(path_, "PRAGMA quick_check"), "ok");
+    EXPECT_EQ(StderrOf([&] { store = SqlitePreferenceStore::Open(path_.string()); }), "");
+    EXPECT_EQ(store->Entries(), progress);
+}
+
+// The rows behind a damaged page of the table itself are lost; those before and after it stay.
+TEST_F(SqlitePreferenceStoreTest, RowsBeyondADamagedTablePageAreStillFound) {
+    {
+        const auto store = SqlitePreferenceStore::Open(path_.string());
+        const PreferenceStore::Group all(*store);
+        for (int i = 0; i < 2000; ++i)
+            store->SetInt("key " + std::to_string(i) + std::string(60, 'x'), i);
+    }
+    // A leaf page in the middle of the table, found from its first row.
+    const std::string page =
+        QueryFirst(path_,
+                   "SELECT pageno FROM dbstat WHERE name = 'prefs' AND pagetype = 'leaf' "
+                   "ORDER BY pageno LIMIT 1 OFFSET 10");
+    if (page == "(no row)") GTEST_SKIP() << "this SQLite has no dbstat table";
+    std::string bytes = ReadBytes(path_);
+    const std::size_t at = (std::stoul(page) - 1) * 4096;
+    ASSERT_LT(at + 4096, bytes.size());
+    std::fill(bytes.begin() + at, bytes.begin() + at + 4096, '\xee');
+    WriteBytes(path_, bytes);
+
+    std::unique_ptr<SqlitePreferenceStore> store;
+    const std::string errors =
+        StderrOf([&] { store = SqlitePreferenceStore::Open(path_.string()); });
+    EXPECT_EQ(LineCount(errors), 1) << errors;
+    const std::size_t kept = store->Entries().size();
+    EXPECT_GT(kept, 1800u) << errors;
+    EXPECT_LT(kept, 2000u) << errors;
+    EXPECT_TRUE(store->HasKey("key 0" + std::string(60, 'x')));
+    EXPECT_TRUE(store->HasKey("key 1999" + std::string(60, 'x')));
+    EXPECT_NE(errors.find("kept the " + std::to_string(kept) + " keys"), std::string::npos)
+        << errors;
+}
+
+// After a run on a read-only store, its -wal and -shm stayed read-only (SQLite gives them the
+// file's mode), and the file, writable again, refused every write from then on. Root writes
+// through modes, so the store is opened in a child process as an ordinary user.
+TEST_F(SqlitePreferenceStoreTest, ReadOnlyJournalFilesBesideAWritableFileAreRepaired) {
+    const std::optional<OrdinaryUser> user = FindOrdinaryUser();
+    if (!user) GTEST_SKIP() << "runs as root and finds no ordinary user to open the store as";
+    GiveTo(dir_, *user);
+    // A child as the user commits rows into the journal and dies before any checkpoint, so the
+    // journal holds rows the file does not.
+    const auto as_user = [&user](const std::function<int()>& body) {
+        const pid_t child = fork();
+        if (child == 0) _exit(BecomeUser(*user) ? body() : 90);
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    ASSERT_EQ(as_user([this] {
+                  const auto store = SqlitePreferenceStore::Open(path_.string());
+                  store->SetFloat("Money", 1940.0f);
+                  store->Save();
+                  store->SetFloat("Money", 440820.0f);
+                  store->SetInt("speed_lvl", 10);
+                  _exit(fs::file_size(path_.string() + "-wal") > 0 ? 0 : 91);
+                  return 92;
+              }),
+              0);
+    const fs::perms read_only =
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    for (const char* suffix : {"-wal", "-shm"})
+        fs::permissions(path_.string() + suffix, read_only);
+
+    const fs::path log = dir_ / "errors.txt";
+    const int outcome = as_user([this, &log] {
+        std::string errors;
+        std::unique_ptr<SqlitePreferenceStore> store;
+        errors = StderrOf([&] { store = SqlitePreferenceStore::Open(path_.string()); });
+        if (store->GetFloat("Money") != 440820.0f || store->GetInt("speed_lvl") != 10) return 1;
+        store->SetInt("wagon_lvl", 3);
+        store->Save();
+        WriteBytes(log, errors + store->UnsavedReason());
+        return store->UnsavedReason().empty() ? 0 : 2;
+    });
+    const std::string errors = ReadBytes(log);
+    EXPECT_EQ(outcome, 0) << errors;
+    EXPECT_EQ(LineCount(errors), 1) << errors;
+    EXPECT_NE(errors.find("made them writable again"), std::string::npos) << errors;
+    EXPECT_EQ(QueryFirst(path_, "SELECT value FROM prefs WHERE key = 'wagon_lvl'"), "3");
+    EXPECT_EQ(QueryFirst(path_, "SELECT value FROM prefs WHERE key = 'Money'"), "440820.0");
+}
+
 // A child writes a burst of keys forever and is killed mid-write; the file must open as it
 // was after some prefix of those writes, never damaged and never with a lost earlier write.
+// Each round starts from a store with progress in it, as a player's later runs do.
 TEST_F(SqlitePreferenceStoreTest, KillMidBurstLeavesTheLastCommittedWrites) {
     constexpr int kKeys = 50;
     constexpr int kRounds = 3;
+    {
+        const auto store = SqlitePreferenceStore::Open(path_.string());
+        store->SetFloat("Money", 440820.0f);
+        store->SetInt("speed_lvl", 10);
+    }
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const int first = round * 1'000'000;  // stays exact as a float plus one half
@@ -673,10 +804,13 @@ TEST_F(SqlitePreferenceStoreTest, KillMidBurstLeavesTheLastCommittedWrites) {
         EXPECT_FALSE(store->in_memory());
         EXPECT_TRUE(BrokenFiles(path_).empty());
         const auto entries = store->Entries();
-        ASSERT_EQ(entries.size(), static_cast<std::size_t>(kKeys));
+        ASSERT_EQ(entries.size(), static_cast<std::size_t>(kKeys) + 2);
+        EXPECT_EQ(store->GetFloat("Money"), 440820.0f);
+        EXPECT_EQ(store->GetInt("speed_lvl"), 10);
 
         std::vector<long> counters(kKeys, -1);
         for (const auto& [key, value] : entries) {
+            if (key == "Money" || key == "speed_lvl") continue;
             const int index = std::stoi(key.substr(1));
             ASSERT_EQ(value.kind, index % 2 == 0 ? PrefValue::Kind::kInt : PrefValue::Kind::kFloat)
                 << key;

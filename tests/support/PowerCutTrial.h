@@ -93,18 +93,26 @@ inline std::string DescribeRows(const CommitRecorder::Rows& rows) {
     return out.str();
 }
 
-/// One trial: a first run on a fresh folder, autoplay for `seconds` with a pause (and so a
-/// save) every `save_every` seconds, and the power cut after `cut_after` file operations
-/// (never when negative); then the store is opened again as the next start would.
+/// One trial: a first run on a fresh folder (or, when `existing` names a folder, a later run on
+/// a copy of its store), autoplay for `seconds` with a pause (and so a save) every `save_every`
+/// seconds, and the power cut after `cut_after` file operations (never when negative); then the
+/// store is opened again as the next start would.
 inline PowerCutOutcome RunPowerCutTrial(const std::filesystem::path& folder,
                                         const std::string& scene, std::uint64_t seed,
                                         double seconds, double save_every, long cut_after,
-                                        bool torn) {
+                                        bool torn, const std::filesystem::path& existing = {}) {
     PowerCutVfs& vfs = PowerCutVfs::Install();
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     std::filesystem::create_directories(folder);
     const std::string file = (folder / "prefs.sqlite3").string();
+    if (!existing.empty()) {
+        for (const char* suffix : {"", "-wal"}) {
+            const auto from = existing / (std::string("prefs.sqlite3") + suffix);
+            if (std::filesystem::exists(from))
+                std::filesystem::copy_file(from, file + suffix, ignored);
+        }
+    }
 
     // The store's own reports of failed writes after the cut are expected; keep them quiet.
     std::ostringstream quiet;

@@ -3,7 +3,7 @@
 // view and saves the answer.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { serve, launch, phonePage, screenshot, share, waitFor } from "./harness.mjs";
+import { serve, launch, phonePage, screenshot, share, waitFor, storedPrefs } from "./harness.mjs";
 
 // The consent screen in fractions of the 9:16 view (the viewport is 9:16, so the view fills it):
 // the ACCEPT button spans reference pixels 240..840 x 1300..1460 of 1080 x 1920.
@@ -55,7 +55,7 @@ test("the consent screen shows, and a touch tap on ACCEPT hides it", async () =>
     assert.equal(seen.mousedown + seen.mouseup + seen.click, 0, JSON.stringify(seen));
 
     // The answer is in the browser's storage at once, as an int.
-    const stored = JSON.parse(await page.evaluate(() => localStorage.getItem("loopline.prefs")));
+    const stored = await storedPrefs(page);
     assert.ok(stored, "nothing stored");
     const kinds = Object.values(stored).map((entry) => entry.kind);
     assert.ok(kinds.length > 0 && kinds.every((kind) => kind === "int" || kind === "float"),

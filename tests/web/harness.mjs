@@ -305,6 +305,17 @@ export async function gameReady(page, what = "the page's interface") {
   await waitFor(what, () => page.evaluate(() => "loopline" in window));
 }
 
+/**
+ * The progress in the page's localStorage copy, as an object ({ Money: { kind, value }, ... }),
+ * or null; the copy holds it with the sequence number of its write.
+ */
+export async function storedPrefs(page) {
+  const item = await page.evaluate(() => localStorage.getItem("loopline.prefs"));
+  if (item === null) return null;
+  const parsed = JSON.parse(item);
+  return typeof parsed.seq === "number" ? JSON.parse(parsed.text) : parsed;
+}
+
 /** A stored value of the preference store's int or float kind, for seedStore. */
 export const int = (value) => ({ kind: "int", value });
 export const float = (value) => ({ kind: "float", value });

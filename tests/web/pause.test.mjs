@@ -2,7 +2,7 @@
 // while playing lands then, before the page may be closed without another word.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { serve, launch, phonePage, waitFor, gameReady } from "./harness.mjs";
+import { serve, launch, phonePage, waitFor, gameReady, storedPrefs } from "./harness.mjs";
 
 test("the pause notice of a hidden page saves what the browser refused before", async () => {
   const server = await serve();
@@ -31,7 +31,7 @@ test("the pause notice of a hidden page saves what the browser refused before", 
     await other.bringToFront();
     await waitFor("the page to hide",
                   () => page.evaluate(() => document.visibilityState === "hidden"));
-    const stored = JSON.parse(await page.evaluate(() => localStorage.getItem("loopline.prefs")));
+    const stored = await storedPrefs(page);
     assert.deepEqual(stored?.ConsentAccept, { kind: "int", value: 1 });
   } finally {
     await chromium.close();

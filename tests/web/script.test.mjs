@@ -2,7 +2,7 @@
 // the page, and loopline.dump() returns the simulator's dump; what it did survives a reload.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { serve, launch, phonePage, gameReady, seedStore, int, float } from "./harness.mjs";
+import { serve, launch, phonePage, gameReady, seedStore, int, float, storedPrefs } from "./harness.mjs";
 
 test("a script accepts the consent and drives; the dump shows it, and bad scripts are refused",
      async () => {
@@ -24,7 +24,7 @@ test("a script accepts the consent and drives; the dump shows it, and bad script
     assert.ok(driven > 1, `drove ${driven}`);
     assert.ok(after.time >= 5.5, `time ${after.time}`);
     // The consent answer is among the stored keys, with the store's kinds.
-    const stored = JSON.parse(await page.evaluate(() => localStorage.getItem("loopline.prefs")));
+    const stored = await storedPrefs(page);
     for (const [key, value] of Object.entries(after.prefs)) {
       assert.ok(key in stored, `${key} not stored`);
       assert.ok(["int", "float"].includes(stored[key].kind));

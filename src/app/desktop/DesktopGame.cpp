@@ -122,6 +122,8 @@ int DesktopGame::Run() {
     }
     // Closing is the last pause: the store is saved before the world goes away.
     if (!session_.paused()) session_.world().Pause(true);
+    // No frame is left to hold up, so this save may wait out another program's lock.
+    session_.world().store().SaveWithin(kLastSaveWait);
     WriteFrameLog();
     return exit_code_;
 }
@@ -131,14 +133,14 @@ void DesktopGame::Frame(double elapsed) {
     if (!session_.Advance(elapsed)) {
         running_ = false;
         if (!session_.script_failure().empty()) {
-            LogMessage(options_.script_path, ": ", session_.script_failure());
+            LogMessage(ShownPath(options_.script_path), ": ", session_.script_failure());
             exit_code_ = 1;
         }
     }
     sound_.Update(session_.Cue());
     session_.Draw();
     if (!capture_request_.empty() && !window_.SaveBackBuffer(capture_request_))
-        LogMessage("could not write the window picture ", capture_request_);
+        LogMessage("could not write the window picture ", ShownPath(capture_request_));
     capture_request_.clear();
     RecordFrame();
     window_.Present();
@@ -153,7 +155,7 @@ void DesktopGame::WriteFrameLog() const {
     for (const FrameCpu& cpu : frame_cpu_)
         out << cpu.thread * 1000.0 << " " << cpu.process * 1000.0 << " " << cpu.wall * 1000.0
             << "\n";
-    if (!out) LogMessage("could not write the frame log ", frame_log_path_);
+    if (!out) LogMessage("could not write the frame log ", ShownPath(frame_log_path_));
 }
 
 bool DesktopGame::Start() {
@@ -216,7 +218,7 @@ bool DesktopGame::LoadScript() {
     if (file.text && !session_.PlayScript(
                          *file.text, kWindowCommands,
                          [this](const ScriptCommand& c) { return RunHostCommand(c); }, error))
-        error = options_.script_path + ": " + error;
+        error = ShownPath(options_.script_path) + ": " + error;
     if (file.text && error.empty()) return true;
     LogMessage(error);
     exit_code_ = 2;
@@ -232,7 +234,7 @@ void DesktopGame::RecordFrame() {
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%05ld.png", slot);
     if (!window_.SaveBackBuffer(record_folder_ + name)) {
-        LogMessage("could not write frames to ", record_folder_);
+        LogMessage("could not write frames to ", ShownPath(record_folder_));
         record_folder_.clear();
         return;
     }

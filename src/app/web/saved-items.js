@@ -1,16 +1,28 @@
-// The game's saved items, in IndexedDB with a mirror in localStorage. Chromium writes
-// localStorage to disk lazily, seconds to minutes after setItem returns, so a browser killed in
-// play lost writes the page had long been told were stored. An IndexedDB transaction with strict
+// The game's saved items, in IndexedDB with a copy in localStorage. Chromium writes localStorage
+// to disk lazily, seconds to minutes after setItem returns, so a browser killed in play lost
+// writes the page had long been told were stored. An IndexedDB transaction with strict
 // durability is on disk when it completes. IndexedDB answers only asynchronously, so its items
 // are read once before main starts (the reading begins as this script runs, beside the program's
-// download), and the game's reads come from that copy; localStorage serves where IndexedDB cannot
-// be opened and for a save made before IndexedDB held one.
+// download), and the game's reads come from that copy.
+//
+// Each write carries a sequence number, one more than any seen before, in both copies, and a
+// read takes the copy with the higher number: either copy may have refused writes the other
+// took (a full quota, storage switched off), and the newer progress wins whichever holds it.
+// Each item has at most one IndexedDB transaction under way; a write made meanwhile waits for
+// it and replaces any write still waiting, so a burst of fares costs two commits, not a queue of
+// whole-item commits behind one another.
 Module["looplineItems"] = (() => {
-  const items = new Map();
+  // IndexedDB's records as read at the start: item -> { seq, text }.
+  const stored = new Map();
+  let sequence = 0;
   let database = null;
   // Why the last IndexedDB write failed; said with the next write, since a write's outcome is
   // known only after it has returned.
   let failure = "";
+  const running = new Set();
+  const waiting = new Map();
+  // Milliseconds from each IndexedDB write's start to its commit, for the benchmark.
+  const commits = [];
 
   function opened() {
     return new Promise((resolve, reject) => {
@@ -28,13 +40,34 @@ Module["looplineItems"] = (() => {
     });
   }
 
+  // A stored value as { seq, text }: an item from before sequence numbers counts as 0.
+  function record(value) {
+    if (value == null) return null;
+    if (typeof value === "object" && typeof value.seq === "number" &&
+        typeof value.text === "string")
+      return { seq: value.seq, text: value.text };
+    if (typeof value !== "string") return null;
+    try {
+      const parsed = JSON.parse(value);
+      if (parsed && typeof parsed === "object" && typeof parsed.seq === "number" &&
+          typeof parsed.text === "string" && Object.keys(parsed).length === 2)
+        return { seq: parsed.seq, text: parsed.text };
+    } catch (e) {
+      // Not JSON at all: the game's own reader says so.
+    }
+    return { seq: 0, text: value };
+  }
+
   async function load() {
     try {
       if (typeof indexedDB === "undefined") throw new Error("this browser has no IndexedDB");
       database = await opened();
       const store = database.transaction("items", "readonly").objectStore("items");
-      const [keys, texts] = await Promise.all([result(store.getAllKeys()), result(store.getAll())]);
-      keys.forEach((key, i) => items.set(key, texts[i]));
+      const [keys, values] = await Promise.all([result(store.getAllKeys()), result(store.getAll())]);
+      keys.forEach((key, i) => {
+        const found = record(values[i]);
+        if (found) stored.set(key, found);
+      });
     } catch (e) {
       database = null;
       console.error("loopline: the progress is kept in localStorage only: " + e);
@@ -42,43 +75,75 @@ Module["looplineItems"] = (() => {
   }
 
   function read(item) {
-    if (items.has(item)) return items.get(item);
+    let copy = null;
     try {
-      return window.localStorage.getItem(item);
+      copy = record(window.localStorage.getItem(item));
     } catch (e) {
       console.error("loopline: cannot read the browser's storage: " + e);
-      return null;
     }
+    const kept = stored.get(item) ?? null;
+    // The newer copy wins; on a tie, IndexedDB's, which is the one surely on disk.
+    const chosen = copy && (!kept || copy.seq > kept.seq) ? copy : kept;
+    for (const found of [copy, kept])
+      if (found) sequence = Math.max(sequence, found.seq);
+    return chosen ? chosen.text : null;
   }
 
-  // The reason IndexedDB refused the write at once, or "" when it took it for now.
-  function keep(item, text) {
+  function commit(item, value) {
+    running.add(item);
+    const started = performance.now();
+    const next = () => {
+      running.delete(item);
+      const queued = waiting.get(item);
+      if (queued === undefined) return;
+      waiting.delete(item);
+      commit(item, queued);
+    };
     try {
       const transaction = database.transaction("items", "readwrite", { durability: "strict" });
-      transaction.objectStore("items").put(text, item);
-      transaction.oncomplete = () => { failure = ""; };
-      transaction.onabort = () => { failure = "IndexedDB: " + transaction.error; };
+      transaction.objectStore("items").put(value, item);
+      transaction.oncomplete = () => {
+        commits.push(performance.now() - started);
+        failure = "";
+        next();
+      };
+      transaction.onabort = () => {
+        failure = "IndexedDB: " + transaction.error;
+        next();
+      };
       return "";
     } catch (e) {
+      running.delete(item);
       failure = "IndexedDB: " + e;
       return failure;
     }
   }
 
-  // The reason the browser refused the item, or "" when it took it.
-  function write(item, text) {
-    items.set(item, text);
-    const earlier = failure;
-    const refused = database ? keep(item, text) : "";
-    try {
-      window.localStorage.setItem(item, text);
-    } catch (e) {
-      return String(e);
+  // The reason IndexedDB refused the write at once, or "" when it took it for now.
+  function keep(item, value) {
+    if (running.has(item)) {
+      waiting.set(item, value);
+      return "";
     }
-    return refused || earlier;
+    return commit(item, value);
   }
 
-  return { load, read, write };
+  // Why a copy refused the item, or "" when both took it. The game says it once, shows the
+  // notice and writes again with the next write or save; the sequence numbers make the newer
+  // copy win at the next start meanwhile, whichever of the two refused.
+  function write(item, text) {
+    const value = { seq: ++sequence, text };
+    const earlier = failure;
+    const reasons = [database ? keep(item, value) || earlier : ""];
+    try {
+      window.localStorage.setItem(item, JSON.stringify(value));
+    } catch (e) {
+      reasons.push("localStorage: " + e);
+    }
+    return reasons.filter(Boolean).join("; ");
+  }
+
+  return { load, read, write, commits };
 })();
 
 const looplineItemsLoaded = Module["looplineItems"].load();
