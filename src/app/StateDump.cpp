@@ -4,20 +4,26 @@
 
 #include "ads/AdsManager.h"
 #include "game/GameController.h"
+#include "game/NewTypeNotice.h"
 #include "game/NextGoal.h"
 #include "junctions/BuyNewRailTriggerSC.h"
+#include "junctions/JunctionLook.h"
 #include "junctions/OpenStationContoller.h"
 #include "junctions/PovorotController.h"
+#include "junctions/PriceSignLook.h"
+#include "passengers/ClosedStopLook.h"
 #include "passengers/PlaceController.h"
 #include "passengers/SpotController.h"
 #include "passengers/VagonController.h"
 #include "platform/Animator.h"
 #include "platform/InputText.h"
+#include "platform/Look.h"
 #include "platform/SceneObject.h"
 #include "platform/Text.h"
 #include "platform/World.h"
 #include "platform/WorldSprite.h"
 #include "scene/SceneLoader.h"
+#include "scene_behaviours/RiseInLook.h"
 #include "train/PathMoover.h"
 #include "train/PlayerController.h"
 
@@ -78,12 +84,42 @@ json DumpStations(const LoadedScene& scene) {
                                  {"PlatformCount", place->PlatformCount},
                                  {"slots", slots}});
         }
+        const auto* rise = station.root->GetComponent<RiseInLook>();
         stations.push_back({{"name", station.root->name()},
                             {"zone", station.zone->name()},
                             {"open", station.root->active_in_hierarchy()},
-                            {"platforms", platforms}});
+                            {"platforms", platforms},
+                            {"risen", rise != nullptr ? rise->risen() : 1.0f}});
     }
     return stations;
+}
+
+/// Which way the junction's lit rails point.
+const char* MarkedRoute(const JunctionLook* look) {
+    if (look == nullptr) return "none";
+    switch (look->marked()) {
+        case JunctionLook::Marked::kMain:
+            return "main";
+        case JunctionLook::Marked::kBranch:
+            return "branch";
+        case JunctionLook::Marked::kNone:
+            break;
+    }
+    return "none";
+}
+
+/// What the sign says beyond its price: the note of a press it could not pay for.
+json SignLook(const PriceSignLook* sign) {
+    const std::string note = sign != nullptr && sign->MyLook != nullptr ? sign->MyLook->note : "";
+    return {{"short", !note.empty()}, {"note", note}};
+}
+
+json DumpStops(const LoadedScene& scene) {
+    json stops = json::array();
+    for (const StopParts& stop : scene.stops)
+        stops.push_back(
+            {{"name", stop.zone->name()}, {"closed", stop.look != nullptr && stop.look->closed()}});
+    return stops;
 }
 
 json DumpJunctions(const LoadedScene& scene) {
@@ -94,7 +130,8 @@ json DumpJunctions(const LoadedScene& scene) {
                              {"Index", j.Index},
                              {"bought", j.BuyBool},
                              {"Polozjenie", j.Polozjenie},
-                             {"CarutineTrue", j.carutine_true()}});
+                             {"CarutineTrue", j.carutine_true()},
+                             {"marked", MarkedRoute(parts.look)}});
     }
     return junctions;
 }
@@ -110,13 +147,15 @@ json DumpPurchasePoints(const LoadedScene& scene) {
                           {"kind", "station"},
                           {"Index", parts.purchase->Index},
                           {"bought", !parts.root->active_self()},
-                          {"marker", MarkerShown(parts.marker)}});
+                          {"marker", MarkerShown(parts.marker)},
+                          {"sign", SignLook(parts.sign)}});
     for (const JunctionPurchaseParts& parts : scene.junction_purchases)
         points.push_back({{"name", parts.zone->name()},
                           {"kind", "junction"},
                           {"Index", parts.purchase->PovorotSC->Index},
                           {"bought", parts.purchase->PovorotSC->BuyBool},
-                          {"marker", MarkerShown(parts.marker)}});
+                          {"marker", MarkerShown(parts.marker)},
+                          {"sign", SignLook(parts.sign)}});
     return points;
 }
 
@@ -130,6 +169,13 @@ json DumpNextGoal(const LoadedScene& scene) {
     return {{"kind", GoalKindName(goal.kind)},
             {"name", goal.target != nullptr ? goal.target->name() : ""},
             {"price", goal.price}};
+}
+
+/// The new passenger type's card, while it shows: its words; empty otherwise.
+std::string NoticeShown(const GameController* gc) {
+    const auto* notice = gc != nullptr ? gc->object().GetComponent<NewTypeNotice>() : nullptr;
+    if (notice == nullptr || !Visible(notice->Card) || notice->CardText == nullptr) return {};
+    return notice->CardText->text;
 }
 
 json DumpUi(const LoadedScene& scene) {
@@ -149,6 +195,7 @@ json DumpUi(const LoadedScene& scene) {
     ui["hint_stages"] = stages;
     ui["blocker"] = gc != nullptr && Visible(gc->UI_Obuch_Blocker);
     ui["hand"] = Visible(scene.train.player->Hand);
+    ui["new_type_notice"] = NoticeShown(gc);
     return ui;
 }
 
@@ -176,6 +223,7 @@ json DumpState(World& world, const LoadedScene& scene) {
                       {"wagons", gc != nullptr ? gc->wagon_lvl : 1}};
     dump["train"] = DumpTrain(scene);
     dump["stations"] = DumpStations(scene);
+    dump["stops"] = DumpStops(scene);
     dump["junctions"] = DumpJunctions(scene);
     dump["purchase_points"] = DumpPurchasePoints(scene);
     dump["next_goal"] = DumpNextGoal(scene);

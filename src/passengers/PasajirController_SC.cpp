@@ -4,6 +4,7 @@
 
 #include "game/GameController.h"
 #include "platform/Animator.h"
+#include "platform/Look.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 
@@ -59,6 +60,8 @@ void PasajirController_SC::Land() {
         return;
     }
     Moove = false;
+    // Its badge goes as it turns to leave, with nobody left waiting for it.
+    if (auto* look = MyTransform->GetComponent<Look>()) look->badges = false;
     if (MyAnimator != nullptr) MyAnimator->SetBool("Moove", true);
     MooveForward = true;
     if (MyParentAnim != nullptr) MyParentAnim->SetBool("BounseBool", true);

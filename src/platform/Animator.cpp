@@ -1,5 +1,7 @@
 #include "platform/Animator.h"
 
+#include <algorithm>
+
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 
@@ -35,6 +37,19 @@ float Animator::ClipTime(std::string_view clip) const {
         if (clips[i].name == clip)
             return clip_time_[i] < 0 ? -1.0f : static_cast<float>(MicrosToSeconds(clip_time_[i]));
     return -1.0f;
+}
+
+float Animator::FlagProgress(std::string_view flag) const {
+    const bool on = GetBool(flag);
+    const std::string clip = std::string(flag) + (on ? "_On" : "_Off");
+    const float played = ClipTime(clip);
+    if (played < 0.0f) return on ? 1.0f : 0.0f;
+    float length = 0.5f;
+    for (const AnimatorClip& c : clips)
+        if (c.name == clip) length = std::max(c.length, 1e-3f);
+    const float t = std::clamp(played / length, 0.0f, 1.0f);
+    const float eased = t * t * (3.0f - 2.0f * t);
+    return on ? eased : 1.0f - eased;
 }
 
 void Animator::Play(std::size_t clip) {

@@ -32,23 +32,10 @@ struct AnimatorShownObject {
     SceneObject* object = nullptr;
 };
 
-/// Animation state: named flags and values that the renderer reads, and end-of-clip events.
+/// Animation state: named flags and values that the game's looks read, and end-of-clip events.
 /// The game logic never depends on what is drawn.
 class Animator final : public Cloneable<Animator, Behaviour> {
   public:
-    /// How the renderer shows the flags on the object and everything under it. Each look reads
-    /// its own flags; the logic never reads the look.
-    enum class Look {
-        kNone,
-        kDrive,      ///< the locomotive: chugs up and down while "Active" (the throttle) is on
-        kRock,       ///< a wagon: rocks a little while "Move"
-        kBarrier,    ///< swings up over its "Open" clips
-        kPoints,     ///< the switch blades: thrown over the "Active" clips
-        kRaise,      ///< a price panel: rises over its "Active" clips
-        kShortfall,  ///< a price plate: shakes and flashes red while "Active" (money short)
-    };
-
-    Look look = Look::kNone;
     float speed = 1.0f;  ///< playback speed
     bool enabled = true;
     std::vector<AnimatorClip> clips;
@@ -61,6 +48,9 @@ class Animator final : public Cloneable<Animator, Behaviour> {
     const std::map<std::string, bool, std::less<>>& flags() const { return flags_; }
     /// Seconds the clip has played, or a negative number when it is not playing.
     float ClipTime(std::string_view clip) const;
+    /// 0..1 how far the flag's change has got: its "_On" or "_Off" clip's share played,
+    /// smoothed; the end state (1 on, 0 off) once the clip is over or when there is none.
+    float FlagProgress(std::string_view flag) const;
 
     void Start() override;
     void Update() override;

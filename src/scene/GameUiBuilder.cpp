@@ -2,7 +2,9 @@
 
 #include "ads/AdsManager.h"
 #include "game/GameController.h"
+#include "game/NewTypeNotice.h"
 #include "game/NumberFormat.h"
+#include "passengers/SpotController.h"
 #include "passengers/VagonController.h"
 #include "platform/Animator.h"
 #include "platform/Button.h"
@@ -374,6 +376,24 @@ void BuildHand(SceneObject& canvas, GameUiParts& parts) {
     parts.hand = &hand;
 }
 
+/// The card that names a new passenger type when a junction opens it: the guide's card, low in
+/// the view, so it covers neither the guide's card nor the fork ahead that it speaks of.
+void BuildNewTypeNotice(SceneObject& canvas, GameController& game,
+                        const std::vector<SpotController*>& stations, GameUiParts& parts) {
+    SceneObject& card = canvas.AddChild("NewTypeNotice");
+    AddPanel(card, "Hint", {90.0f, 1500.0f, 900.0f, 160.0f}, kPanelColor, false);
+    Text& text = AddText(card, "NoticeText", "", {120.0f, 1530.0f, 840.0f, 100.0f});
+    card.SetActive(false);
+    parts.new_type_notice = &card;
+    auto& notice = game.object().AddComponent<NewTypeNotice>();
+    notice.Card = &card;
+    notice.CardText = &text;
+    if (!stations.empty() && stations.front() != nullptr && !stations.front()->PlacecBox.empty())
+        notice.Platform = stations.front()->PlacecBox.front();
+    // The names of the colours PassengerColor gives the types' shirts and stops.
+    notice.TypeNames = {"orange", "blue", "green", "purple", "black"};
+}
+
 }  // namespace
 
 GameUiParts BuildGameUi(World& world, PlayerController& player,
@@ -409,6 +429,7 @@ GameUiParts BuildGameUi(World& world, PlayerController& player,
 
     BuildTutorial(canvas, *parts.game, settings.tables, parts);
     BuildHand(canvas, parts);
+    BuildNewTypeNotice(canvas, *parts.game, stations, parts);
     BuildLoadingScreen(canvas, *parts.game, parts);
     BuildMarkers(world, settings.markers, parts);
     WireGame(*parts.game, player, stations, settings, parts);

@@ -95,6 +95,7 @@ struct GameUiParts {
     SceneObject* tutorial_blocker = nullptr;
     SceneObject* guide_button = nullptr;  ///< "BuyButton_Obuch"
     SceneObject* hand = nullptr;  ///< "Hand", the prompt to hold the finger down; a press hides it
+    SceneObject* new_type_notice = nullptr;  ///< "NewTypeNotice", the card a new type brings
     SceneObject* loading_screen = nullptr;
     Animator* loading_animator = nullptr;  ///< flag "Active"
     std::vector<WorldSprite*> markers;

@@ -1,11 +1,15 @@
 #include "scene/JunctionBuilder.h"
 
+#include "game/GameController.h"
 #include "junctions/BuyNewRailTriggerSC.h"
 #include "junctions/CostSC.h"
+#include "junctions/JunctionLook.h"
 #include "junctions/OpenStationContoller.h"
 #include "junctions/PovorotController.h"
+#include "junctions/PriceSignLook.h"
 #include "platform/Animator.h"
 #include "platform/Collider.h"
+#include "platform/Look.h"
 #include "platform/MeshShape.h"
 #include "platform/ParticleEffect.h"
 #include "platform/World.h"
@@ -75,7 +79,8 @@ void AddPurchaseBurst(SceneObject& parent) {
 SceneObject& MakeHiddenPlaceholder(World& world, const std::string& name, glm::vec3 position) {
     SceneObject& placeholder = world.CreateObject(name);
     placeholder.SetPosition(position);
-    AddShape(placeholder, MeshShape::Kind::kBox, {8.0f, 1.0f, 8.0f}, kStationColor);
+    // A stand-in only: with the models nothing of it is left on the grass.
+    AddShape(placeholder, MeshShape::Kind::kBox, {8.0f, 1.0f, 8.0f}, kStationColor).stand_in = true;
     placeholder.SetActive(false);
     return placeholder;
 }
@@ -98,16 +103,30 @@ void AddSignCollider(SceneObject& object, float height) {
 }
 
 /// The price sign's shake when the money is short, as `point`'s child 0: a stand-in board
-/// under the models, and the flag the renderer shakes the model's plate by. The clip's end
-/// lowers the flag again.
+/// under the models, and the flag the sign's look answers. The clip's end lowers the flag again.
 Animator& AddShortfallSign(SceneObject& point) {
     SceneObject& sign = AddPart(point, "Price_Sign", {0.0f, 0.0f, 0.0f}, MeshShape::Kind::kBox,
                                 {3.0f, 1.5f, 0.3f}, kLockedColor);
     Animator& shortfall = AddFlagAnimator(sign, "Active", "EndAnim");
-    shortfall.look = Animator::Look::kShortfall;
     sign.GetComponent<MeshShape>()->stand_in = true;
     sign.AddComponent<SpotAnimSC>();
+    sign.AddComponent<Look>();
     return shortfall;
+}
+
+/// How the sign on `point` answers its panel and a press it cannot take; its note stands
+/// `note_height` over the point's origin.
+PriceSignLook& AddPriceSignLook(SceneObject& point, Animator& shortfall, Animator* panel,
+                                CostSC& cost, PlayerController* pc, float note_height) {
+    auto& sign = point.AddComponent<PriceSignLook>();
+    sign.MyLook = &point.AddComponent<Look>();
+    sign.MyLook->note_offset = {0.0f, note_height, 0.0f};
+    sign.BoardLook = shortfall.object().GetComponent<Look>();
+    sign.Shortfall = &shortfall;
+    sign.Panel = panel;
+    sign.Price = &cost;
+    sign.PC = pc;
+    return sign;
 }
 
 }  // namespace
@@ -133,7 +152,7 @@ JunctionParts BuildJunction(World& world, const JunctionSettings& settings,
                                   {1.0f, 0.3f, 6.0f}, kPointsColor);
     points.SetRotation(settings.rotation);  // the moving rail lies along the others
     parts.points = &AddFlagAnimator(points, "Active");
-    parts.points->look = Animator::Look::kPoints;
+    Look& points_look = points.AddComponent<Look>();
     parts.red_light = &AddPart(root, "Svetofor_KR", {2.5f, 4.0f, 0.0f}, MeshShape::Kind::kSphere,
                                glm::vec3(0.8f), kRedColor);
     parts.green_light = &AddPart(root, "Svetofor_Zelen", {2.5f, 3.0f, 0.0f},
@@ -149,7 +168,7 @@ JunctionParts BuildJunction(World& world, const JunctionSettings& settings,
     barrier.GetComponent<MeshShape>()->offset = {3.0f, 0.0f, 0.0f};
     barrier.GetComponent<MeshShape>()->stand_in = true;
     parts.barrier = &AddFlagAnimator(barrier, "Open");
-    parts.barrier->look = Animator::Look::kBarrier;
+    Look& barrier_look = barrier.AddComponent<Look>();
     // On the branch: the strip runs along the rails up to the point and a little past it, the
     // fence stands across them there.
     const glm::quat& branch = settings.branch_rotation;
@@ -192,6 +211,14 @@ JunctionParts BuildJunction(World& world, const JunctionSettings& settings,
     junction.OpenObject = parts.open_object;
     junction.Svetofor_KR = parts.red_light;
     junction.Svetofor_Zelen = parts.green_light;
+
+    auto& look = root.AddComponent<JunctionLook>();
+    look.MyLook = &root.AddComponent<Look>();
+    look.Junction = &junction;
+    look.PointsLook = &points_look;
+    look.BarrierLook = &barrier_look;
+    look.BranchPoint = settings.position + settings.branch_offset;
+    parts.look = &look;
     return parts;
 }
 
@@ -207,7 +234,6 @@ JunctionPurchaseParts BuildJunctionPurchase(World& world, const JunctionPurchase
                                  {0.4f, 3.0f, 0.4f}, kBaseColor);
     panel.GetComponent<MeshShape>()->stand_in = true;
     parts.panel = &AddFlagAnimator(panel, "Active");
-    parts.panel->look = Animator::Look::kRaise;
     // The stand-in plate on its post; with the models, the purchase-point sign standing on the
     // ground under it, the price on the sign's plate.
     const float plate_height = 3.0f + 0.5f * settings.panel_size.y;
@@ -222,19 +248,32 @@ JunctionPurchaseParts BuildJunctionPurchase(World& world, const JunctionPurchase
     parts.tap_target = &button;
     // Child 0 of the tap target shakes the plate when the money is short, as at a station.
     parts.shortfall = &AddShortfallSign(button);
+    parts.sign =
+        &AddPriceSignLook(button, *parts.shortfall, parts.panel, *parts.cost,
+                          gc != nullptr ? gc->PC : nullptr, kPurchaseNoteHeight - plate_height);
 
+    // The switch the purchase shows stands at the fork, so its confetti bursts where the new
+    // way opens, not at the sign; the junction's model draws the switch itself.
     parts.strelka = &AddPart(root, "Strelka", {1.5f, 0.5f, 0.0f}, MeshShape::Kind::kCylinder,
                              {0.3f, 1.5f, 0.3f}, kPointsColor);
+    parts.strelka->SetPosition(junction.object().position() + glm::vec3(0.0f, 0.5f, 0.0f));
+    parts.strelka->GetComponent<MeshShape>()->stand_in = true;
     AddPurchaseBurst(*parts.strelka);
     parts.strelka->SetActive(false);
     AddPart(root, "Sign_Post", {-1.5f, 1.0f, 0.0f}, MeshShape::Kind::kBox, {0.3f, 2.0f, 0.3f},
             kBaseColor)
         .GetComponent<MeshShape>()
         ->stand_in = true;
+    // Stand-ins of the plain look; with the models they stayed behind the bought sign as a
+    // loose piece on the grass.
     AddPart(root, "Rail_Stub", {0.0f, 0.1f, 2.0f}, MeshShape::Kind::kBox, {1.5f, 0.2f, 3.0f},
-            kRailColor);
+            kRailColor)
+        .GetComponent<MeshShape>()
+        ->stand_in = true;
     AddPart(root, "Buffer_Stop", {0.0f, 0.5f, 3.5f}, MeshShape::Kind::kBox, {2.0f, 1.0f, 0.5f},
-            kLockedColor);
+            kLockedColor)
+        .GetComponent<MeshShape>()
+        ->stand_in = true;
 
     SceneObject& zone =
         AddZone(world, root, "BuyNewRailTrigger", "BuyNewRailTrigger", settings.zone);
@@ -274,6 +313,8 @@ StationPurchaseParts BuildStationPurchase(World& world, const StationPurchaseSet
     // Child 0 shakes when the money is short; its clip's end lowers the flag again.
     parts.shortfall = &AddShortfallSign(root);
     parts.shortfall->object().SetLocalPosition({0.0f, settings.size.y, 0.0f});
+    parts.sign =
+        &AddPriceSignLook(root, *parts.shortfall, nullptr, *parts.cost, pc, kPurchaseNoteHeight);
 
     auto& purchase = root.AddComponent<OpenStationContoller>();
     parts.purchase = &purchase;

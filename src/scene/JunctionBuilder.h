@@ -17,7 +17,9 @@ class CostSC;
 class GameController;
 class OpenStationContoller;
 class PlayerController;
+class JunctionLook;
 class PovorotController;
+class PriceSignLook;
 class SceneObject;
 class World;
 class WorldSprite;
@@ -34,6 +36,8 @@ struct JunctionZoneSettings {
 inline constexpr float kPurchaseSignScale = 2.0f;
 /// Height over a purchase point's ground where its map marker floats, clear above the sign.
 inline constexpr float kPurchaseMarkerHeight = 17.0f;
+/// How high over the ground a sign says what the money lacks: on its post, under the plate.
+inline constexpr float kPurchaseNoteHeight = 5.0f;
 
 /// The game objects a junction talks to.
 struct JunctionWiring {
@@ -82,6 +86,8 @@ struct JunctionParts {
     SceneObject* disable_env = nullptr;
     SceneObject* closed_marker = nullptr;  ///< the last child, hidden by the purchase
     SceneObject* hint = nullptr;           ///< the junction's tutorial hint
+    JunctionLook* look =
+        nullptr;  ///< its lamps, barrier and lit route; the loader gives it the track
 };
 
 /// A junction: points, red and green lights, barrier, entry and exit zones, the scenery the
@@ -107,6 +113,7 @@ struct JunctionPurchaseParts {
     SceneObject* zone = nullptr;     ///< child 5 of the root, tagged "BuyNewRailTrigger"
     BuyNewRailTriggerSC* purchase = nullptr;
     WorldSprite* marker = nullptr;  ///< the map marker under the zone, when the scene has one
+    PriceSignLook* sign = nullptr;
 };
 
 /// The purchase point of a built junction.
@@ -129,6 +136,7 @@ struct StationPurchaseParts {
     SceneObject* open_object = nullptr;
     SceneObject* open_mesh = nullptr;
     WorldSprite* marker = nullptr;  ///< the map marker under the root, when the scene has one
+    PriceSignLook* sign = nullptr;
 };
 
 /// A station's purchase point. `open_object` and `open_mesh` are what the purchase shows (the

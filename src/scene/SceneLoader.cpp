@@ -4,6 +4,8 @@
 
 #include "ads/AdsManager.h"
 #include "game/NextGoal.h"
+#include "junctions/JunctionLook.h"
+#include "passengers/ClosedStopLook.h"
 #include "passengers/VagonController.h"
 #include "platform/Camera.h"
 #include "platform/MeshShape.h"
@@ -89,6 +91,7 @@ void BuildJunctions(World& world, LoadedScene& scene, const SceneData& data) {
         PlaceOnBranch(*scene.track, settings);
         const JunctionWiring wiring{scene.game, scene.ads, scene.train.player, nullptr};
         JunctionParts parts = BuildJunction(world, settings, wiring);
+        parts.look->Track = scene.track;
         JunctionPurchaseSettings purchase = junction.purchase;
         purchase.name = "BuyNewRail";
         JunctionPurchaseParts bought =
@@ -182,8 +185,13 @@ LoadedScene BuildScene(World& world, const SceneData& data) {
     for (SceneObject* seats : scene.train.wagon_seats)
         BuildWagonSeats(*seats, data.seats);
     BuildStations(world, scene, data);
-    for (const StopSettings& stop : data.stops)
+    for (const StopSettings& stop : data.stops) {
         scene.stops.push_back(BuildUnloadingStop(world, stop));
+        ClosedStopLook& look = *scene.stops.back().look;
+        look.LockPicture = kMarkerLockPicture;
+        if (!scene.stations.empty() && !scene.stations.front().platforms.empty())
+            look.Platform = scene.stations.front().platforms.front();
+    }
     const GameUiParts ui = BuildUi(world, scene, data);
     scene.game = ui.game;
     scene.ads = ui.ads;

@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "passengers/ClosedStopLook.h"
 #include "passengers/PasajirController_SC.h"
 #include "passengers/PlaceController.h"
 #include "passengers/SpotController.h"
 #include "passengers/VagonController.h"
 #include "passengers/VigruzkaController.h"
 #include "platform/Animator.h"
+#include "platform/Look.h"
 #include "platform/MeshShape.h"
 #include "platform/ParticleEffect.h"
 #include "platform/SceneObject.h"
@@ -15,11 +17,14 @@
 #include "scene/Shapes.h"
 #include "scene/TrainBuilder.h"
 #include "scene_behaviours/DeativerSC.h"
+#include "scene_behaviours/RiseInLook.h"
 
 namespace loopline {
 
 namespace {
 
+/// Where a closed stop's lock stands over it, clear of the badge on its zone.
+constexpr float kClosedLockHeight = 9.0f;
 constexpr glm::vec4 kPlatformColor{0.70f, 0.68f, 0.66f, 1.0f};  // stone grey
 constexpr float kPlatformHeight = 0.4f;
 /// A station's platforms are as high as the station model's own (assets/station.glb), so the
@@ -117,6 +122,7 @@ SceneObject& BuildPassenger(SceneObject& parent, int type, const FlightSettings&
     SceneObject& root = parent.AddChild("Passajir_Type_" + std::to_string(type) + "_Object");
     auto& flight = root.AddComponent<PasajirController_SC>();
     auto& parent_anim = root.AddComponent<Animator>();
+    root.AddComponent<Look>();  // the flight hides the badge once the passenger walks off
     SceneObject& body = root.AddChild("Y_Transform");
     AddModelLook(AddShape(body, MeshShape::Kind::kFigure, kFlyingFigureSize, PassengerColor(type),
                           {0.0f, kFlyingFigureSize.y * 0.5f, 0.0f}, std::to_string(type)),
@@ -184,6 +190,8 @@ StationParts BuildStation(World& world, const StationSettings& settings) {
     root.SetRotation(settings.rotation);
     parts.root = &root;
     AddModelOnly(root, "station");
+    auto& rise = root.AddComponent<RiseInLook>();
+    rise.MyLook = &root.AddComponent<Look>();
 
     SceneObject& zone = BuildTriggerZone(world, &root, "Zagruzka_Trigger", "Zagruzka_Trigger",
                                          glm::vec3(0.0f), settings.zone_size);
@@ -200,6 +208,7 @@ StationParts BuildStation(World& world, const StationSettings& settings) {
         point.SetLocalPosition(platform.measuring_point);
         parts.platforms.push_back(&place);
         parts.measuring_points.push_back(&point);
+        rise.Walkers.push_back(&place.object().AddComponent<Look>());
     }
     parts.station->PlacecBox = parts.platforms;
     parts.station->PlacecBox_Transform = parts.measuring_points;
@@ -257,6 +266,10 @@ StopParts BuildUnloadingStop(World& world, const StopSettings& settings) {
     parts.root = &root;
     parts.stop = &root.AddComponent<VigruzkaController>();
     AddModelOnly(root, "stop_" + type);
+    parts.look = &root.AddComponent<ClosedStopLook>();
+    parts.look->MyLook = &root.AddComponent<Look>();
+    parts.look->MyLook->note_offset = {0.0f, kClosedLockHeight, 0.0f};
+    parts.look->Type = settings.type;
 
     SceneObject& zone = BuildTriggerZone(world, &root, "Vigruzka_Trigger_Type_" + type,
                                          "Vigruzka_Trigger", glm::vec3(0.0f), settings.zone_size);

@@ -13,6 +13,7 @@ namespace loopline {
 
 class GameController;
 class PasajirController_SC;
+class ClosedStopLook;
 class PlaceController;
 class SceneObject;
 class SpotController;
@@ -126,6 +127,8 @@ struct StopParts {
     VigruzkaController* stop = nullptr;
     SceneObject* place_1 = nullptr;
     SceneObject* place_2 = nullptr;
+    ClosedStopLook* look =
+        nullptr;  ///< greys it until its type opens; the loader gives it a platform
 };
 
 /// An unloading stop for one passenger type with its two drop-off places.

@@ -6,6 +6,7 @@
 #include "platform/Animator.h"
 #include "platform/Camera.h"
 #include "platform/Collider.h"
+#include "platform/Look.h"
 #include "platform/MeshShape.h"
 #include "platform/ParticleEffect.h"
 #include "platform/TrackPath.h"
@@ -14,6 +15,7 @@
 #include "scene_behaviours/GameHandler.h"
 #include "scene_behaviours/ScreenshotHandler.h"
 #include "train/CamControllerSC.h"
+#include "train/CarLook.h"
 #include "train/PathMoover.h"
 #include "train/PlayerController.h"
 #include "train/TrainController.h"
@@ -65,6 +67,16 @@ SceneObject& BuildWagonBody(SceneObject& wagon, glm::vec3 size) {
     return seats;
 }
 
+/// How the car shows its motion: the chug or the rock, the wheels, the free seats.
+void AddCarLook(SceneObject& car, Animator* flags, PathMoover* mover, VagonController* wagon) {
+    auto& look = car.AddComponent<CarLook>();
+    look.MyLook = &car.AddComponent<Look>();
+    look.Flags = flags;
+    look.Mover = mover;
+    look.Wagon = wagon;
+    look.Locomotive = wagon == nullptr;
+}
+
 }  // namespace
 
 TrackPath& BuildTrackPath(World& world, std::vector<glm::vec3> control_points,
@@ -93,7 +105,7 @@ TrainParts BuildTrain(World& world, TrackPath& path, const TrainSettings& settin
              {0.0f, settings.car_size.y * 0.5f, 0.0f})
         .model = "locomotive";
     parts.locomotive_animator = &locomotive.AddComponent<Animator>();
-    parts.locomotive_animator->look = Animator::Look::kDrive;
+    AddCarLook(locomotive, parts.locomotive_animator, parts.locomotive_mover, nullptr);
     parts.wheels_animator = parts.locomotive_animator;
     parts.steam = &AddEffect(locomotive, "Steam", 0.5f, true);
     // Puffs rise from the chimney, over the front of the boiler.
@@ -110,9 +122,9 @@ TrainParts BuildTrain(World& world, TrackPath& path, const TrainSettings& settin
         parts.wagon_movers[k] = &AddMover(wagon, path, distance, settings.car_size);
         parts.wagon_seats[k] = &BuildWagonBody(wagon, settings.car_size);
         parts.wagon_animators[k] = &wagon.AddComponent<Animator>();
-        parts.wagon_animators[k]->look = Animator::Look::kRock;
         parts.wagon_effects[k] = &AddEffect(wagon, "UpgradeEffect", 1.0f, false);
         auto& vagon = wagon.AddComponent<VagonController>();
+        AddCarLook(wagon, parts.wagon_animators[k], parts.wagon_movers[k], &vagon);
         vagon.PC = &player;
         vagon.TC = &train_controller;
         // Only the first wagon is there from the start; the wagon ladder shows the others.

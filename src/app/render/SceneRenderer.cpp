@@ -12,17 +12,14 @@
 #include "app/render/ModelFile.h"
 #include "app/render/ShapeMeshes.h"
 #include "app/render/TrackBed.h"
-#include "junctions/PovorotController.h"
-#include "passengers/VagonController.h"
-#include "platform/Animator.h"
 #include "platform/Camera.h"
 #include "platform/Log.h"
+#include "platform/Look.h"
 #include "platform/ParticleEffect.h"
 #include "platform/SceneObject.h"
 #include "platform/TrackPath.h"
 #include "platform/World.h"
 #include "platform/WorldSprite.h"
-#include "train/PathMoover.h"
 
 namespace loopline {
 
@@ -35,6 +32,7 @@ constexpr GLuint kColorSlot = 2;
 constexpr GLuint kModelSlot = 3;  // four columns: 3..6
 constexpr GLuint kTintSlot = 7;
 constexpr GLuint kGlowSlot = 8;
+constexpr GLuint kGreySlot = 9;
 
 constexpr const char* kSceneVertex = R"(
 layout(location = 0) in vec3 a_position;
@@ -43,6 +41,7 @@ layout(location = 2) in vec4 a_color;
 layout(location = 3) in mat4 a_model;
 layout(location = 7) in vec4 a_tint;
 layout(location = 8) in float a_glow;
+layout(location = 9) in float a_grey;
 uniform mat4 u_view_projection;
 out vec3 v_normal;
 out vec3 v_world;
@@ -63,6 +62,7 @@ void main() {
     // Material and tint are both sRGB, as artists pick them; the sRGB curve is close to a
     // power law, so converting their product converts each.
     vec4 color = a_color * a_tint;
+    color.rgb = mix(color.rgb, vec3(dot(color.rgb, vec3(0.30, 0.59, 0.11))), a_grey);
     v_color = vec4(ToLinear(color.rgb), color.a);
     v_glow = a_glow;
     gl_Position = u_view_projection * world;
@@ -194,12 +194,8 @@ constexpr TrackBox kTrackBoxes[3][2] = {
     {{{-1.0f, 0.355f, 0.0f}, {0.16f, 0.13f, 1.0f}, kRailColor},
      {{1.0f, 0.355f, 0.0f}, {0.16f, 0.13f, 1.0f}, kRailColor}},
 };
-constexpr glm::vec4 kFreeSeatColor{0.28f, 0.26f, 0.30f, 1.0f};
-constexpr glm::vec4 kShortfallRed{1.0f, 0.12f, 0.10f, 1.0f};
 constexpr float kGroundTile = 100.0f;  ///< world units per ground tile
 constexpr int kParticlesPerBurst = 24;
-constexpr float kLitLampSwell = 2.6f;  ///< the kit's lamps are small for a phone's view
-constexpr float kWheelRadius = 0.75f;  ///< the kit's wheels, for how fast they roll
 constexpr float kLoopingCycle = 1.1f;  ///< seconds one puff of a looping effect lives
 /// A price's height over its plate's radius: a wide plate's radius is a little over half its
 /// width, so the price takes about the plate's height.
@@ -234,28 +230,15 @@ glm::vec4 ConfettiColor(float pick) {
     return kColors[static_cast<std::size_t>(pick * 4.999f)];
 }
 
-/// 0..1 how far a flag's change has got: its "_On" or "_Off" clip's share played, smoothed;
-/// the end state once the clip is over.
-float FlagProgress(const Animator& animator, const std::string& flag) {
-    const bool on = animator.GetBool(flag);
-    const std::string clip = flag + (on ? "_On" : "_Off");
-    const float played = animator.ClipTime(clip);
-    if (played < 0.0f) return on ? 1.0f : 0.0f;
-    float length = 0.5f;
-    for (const AnimatorClip& c : animator.clips)
-        if (c.name == clip) length = std::max(c.length, 1e-3f);
-    const float t = std::clamp(played / length, 0.0f, 1.0f);
-    const float eased = t * t * (3.0f - 2.0f * t);
-    return on ? eased : 1.0f - eased;
+/// A colour as the looks above it say: flashed towards their colour.
+glm::vec4 LookedColor(glm::vec4 color, float flash, glm::vec4 flash_color) {
+    return flash > 0.0f ? glm::mix(color, flash_color, flash) : color;
 }
 
-/// The shaking sign of a purchase point: the first child whose animator has the shortfall look.
-const Animator* ShortfallAnimator(const SceneObject& object) {
-    for (std::size_t i = 0; i < object.child_count(); ++i)
-        if (const auto* animator = object.child(i)->GetComponent<Animator>();
-            animator != nullptr && animator->look == Animator::Look::kShortfall)
-            return animator;
-    return nullptr;
+/// A badge's colour under a closed look: its own grey.
+glm::vec4 Greyed(glm::vec4 color, float grey) {
+    const float luma = 0.30f * color.r + 0.59f * color.g + 0.11f * color.b;
+    return glm::mix(color, glm::vec4(luma, luma, luma, color.a), grey);
 }
 
 /// The six planes of a view-projection, each as (normal, distance) with the normal inward.
@@ -332,11 +315,8 @@ bool SceneRenderer::AddModel(const std::string& name, const ModelMeshes& meshes)
     if (!meshes.tinted.vertices.empty() && (look.tinted = AddBatch(meshes.tinted)) == kNoBatch)
         return false;
     for (const ModelPartMesh& part : meshes.parts) {
-        ModelPart moving{AddBatch(part.mesh), part.rest, ModelPart::Role::kWheel};
+        ModelPart moving{AddBatch(part.mesh), part.rest, ModelPart::Role::kMoving, part.node};
         if (moving.batch == kNoBatch) return false;
-        if (part.node == "Light_Red") moving.role = ModelPart::Role::kRedLight;
-        if (part.node == "Light_Green") moving.role = ModelPart::Role::kGreenLight;
-        if (part.node == "Barrier") moving.role = ModelPart::Role::kBarrier;
         if (part.node == "PricePlate") moving.role = ModelPart::Role::kPlate;
         if (part.node == "Ballast") moving.role = ModelPart::Role::kBallast;
         if (part.node == "Sleeper") moving.role = ModelPart::Role::kSleeper;
@@ -402,6 +382,10 @@ bool SceneRenderer::BuildBatch(Batch& batch, const MeshData& mesh) {
     glVertexAttribPointer(kGlowSlot, 1, GL_FLOAT, GL_FALSE, sizeof(Instance),
                           reinterpret_cast<void*>(offsetof(Instance, glow)));
     glVertexAttribDivisor(kGlowSlot, 1);
+    glEnableVertexAttribArray(kGreySlot);
+    glVertexAttribPointer(kGreySlot, 1, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(offsetof(Instance, grey)));
+    glVertexAttribDivisor(kGreySlot, 1);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     return glGetError() == GL_NO_ERROR;
@@ -435,8 +419,6 @@ void SceneRenderer::Gather(const World& world) {
         batch.receivers.clear();
     }
     overlay_sources_.clear();
-    now_ = static_cast<float>(world.clock().seconds());
-    ++frame_;
     for (const auto& root : world.roots())
         if (const auto* camera = root->GetComponent<Camera>())
             eye_ = glm::vec3(glm::inverse(camera->ViewMatrix())[3]);
@@ -446,9 +428,7 @@ void SceneRenderer::Gather(const World& world) {
 
 void SceneRenderer::GatherObject(const SceneObject& object, const Motion& inherited) {
     if (!object.active_in_hierarchy() || object.destroyed()) return;
-    Motion motion = OwnMotion(object, inherited);
-    if (const auto* mover = object.GetComponent<PathMoover>())
-        motion.wheel_turn = mover->DistanceTravelled / kWheelRadius;
+    const Motion motion = OwnMotion(object, inherited);
     for (const auto& component : object.components()) {
         const Component* c = component.get();
         if (const auto* shape = dynamic_cast<const MeshShape*>(c)) {
@@ -458,8 +438,8 @@ void SceneRenderer::GatherObject(const SceneObject& object, const Motion& inheri
         } else if (const auto* effect = dynamic_cast<const ParticleEffect*>(c)) {
             if (effect->isPlaying())
                 AddParticles(object, effect->elapsed(), effect->duration, effect->looping, motion);
-        } else if (const auto* wagon = dynamic_cast<const VagonController*>(c)) {
-            AddFreeSeats(*wagon, motion);
+        } else if (const auto* look = dynamic_cast<const Look*>(c)) {
+            AddLook(object, *look, motion);
         } else if (const auto* sprite = dynamic_cast<const WorldSprite*>(c)) {
             overlay_sources_.push_back(
                 {glm::vec3(motion.transform * glm::vec4(object.position(), 1.0f)), sprite->size,
@@ -472,66 +452,46 @@ void SceneRenderer::GatherObject(const SceneObject& object, const Motion& inheri
 
 SceneRenderer::Motion SceneRenderer::OwnMotion(const SceneObject& object,
                                                const Motion& inherited) const {
-    const auto* animator = object.GetComponent<Animator>();
-    if (animator == nullptr || !animator->enabled || animator->look == Animator::Look::kNone)
-        return inherited;
-    glm::mat4 local(1.0f);
-    float flash = inherited.flash;
-    glm::mat4 plate = inherited.plate;
-    switch (animator->look) {
-        case Animator::Look::kNone:
-            break;
-        case Animator::Look::kDrive:
-            // A steady chug on the springs: the locomotive stays on its rails.
-            if (animator->GetBool("Active"))
-                local =
-                    glm::translate(local, {0.0f, 0.07f * std::abs(std::sin(now_ * 11.0f)), 0.0f});
-            break;
-        case Animator::Look::kRock:
-            if (animator->GetBool("Move"))
-                local = glm::rotate(local, glm::radians(1.2f * std::sin(now_ * 9.0f)), {0, 0, 1});
-            break;
-        case Animator::Look::kBarrier:
-            local = glm::rotate(local, glm::radians(80.0f * FlagProgress(*animator, "Open")),
-                                {0, 0, 1});
-            break;
-        case Animator::Look::kPoints:
-            local = glm::rotate(local, glm::radians(8.0f * FlagProgress(*animator, "Active")),
-                                {0, 1, 0});
-            break;
-        case Animator::Look::kRaise: {
-            const float up = FlagProgress(*animator, "Active");
-            // The stand-in panel rises whole; a model's sign stays on the ground and its plate
-            // swells on the post instead.
-            if (models_.empty())
-                local = glm::translate(local, {0.0f, 1.2f * up, 0.0f});
-            else
-                plate = glm::scale(plate, glm::vec3(1.0f + 0.25f * up));
-            break;
-        }
-        case Animator::Look::kShortfall:
-            if (animator->GetBool("Active")) {
-                // A quick head shake that dies away over the clip, flashing red all the while.
-                const float t = std::max(animator->ClipTime("Active_On"), 0.0f);
-                const float fade = std::max(1.0f - t / 0.5f, 0.0f);
-                local =
-                    glm::rotate(local, glm::radians(16.0f * fade * std::sin(t * 48.0f)), {0, 1, 0});
-                flash = std::max(flash, 0.55f + 0.45f * std::cos(t * 30.0f));
-            }
-            break;
+    const auto* look = object.GetComponent<Look>();
+    if (look == nullptr) return inherited;
+    Motion motion = inherited;
+    if (look->flash > motion.flash) {
+        motion.flash = look->flash;
+        motion.flash_color = look->flash_color;
     }
+    motion.grey = std::max(motion.grey, look->grey);
+    motion.badges = motion.badges && look->badges;
+    if (!look->parts.empty()) motion.parts = look;
     // About the object's own origin and in its own axes, then wherever its ancestors moved it.
     const glm::mat4 frame =
         glm::translate(glm::mat4(1.0f), object.position()) * glm::mat4_cast(object.rotation());
-    return {inherited.transform * frame * local * glm::inverse(frame), flash, 0.0f, plate};
+    const glm::mat4 local =
+        glm::scale(glm::translate(glm::mat4(1.0f), look->offset) * glm::mat4_cast(look->rotation),
+                   look->scale);
+    motion.transform = inherited.transform * frame * local * glm::inverse(frame);
+    return motion;
+}
+
+void SceneRenderer::AddLook(const SceneObject& object, const Look& look, const Motion& motion) {
+    for (const LookMark& mark : look.marks) {
+        const std::size_t batch = static_cast<std::size_t>(mark.kind);
+        if (batch >= batches_.size()) continue;
+        const Instance instance{
+            motion.transform * Placement(mark.position, mark.rotation, mark.size), mark.color,
+            mark.glow, motion.grey};
+        (mark.flat ? batches_[batch].receivers : batches_[batch].casters).push_back(instance);
+    }
+    if (look.note.empty() && look.picture.empty()) return;
+    const glm::vec3 at(motion.transform * glm::vec4(object.position() + look.note_offset, 1.0f));
+    overlay_sources_.push_back({at, look.note_size, &look.note,
+                                look.picture.empty() ? nullptr : &look.picture, glm::vec4(1.0f)});
 }
 
 void SceneRenderer::AddShape(const SceneObject& object, const MeshShape& shape,
                              const Motion& motion) {
     const glm::quat rotation = object.rotation();
     const glm::vec3 centre = object.position() + rotation * shape.offset;
-    glm::vec4 color = shape.color;
-    if (motion.flash > 0.0f) color = glm::mix(color, kShortfallRed, motion.flash);
+    const glm::vec4 color = LookedColor(shape.color, motion.flash, motion.flash_color);
     const float glow = shape.glows ? 1.0f : 0.0f;
     if (shape.kind == MeshShape::Kind::kGround) {
         // Tiles, so that only the ones in view go to the GL.
@@ -547,7 +507,7 @@ void SceneRenderer::AddShape(const SceneObject& object, const MeshShape& shape,
                     (static_cast<float>(z) + 0.5f) * tile.y - shape.size.z * 0.5f};
                 tiles.push_back({motion.transform * Placement(top + rotation * local, rotation,
                                                               {tile.x, 1.0f, tile.y}),
-                                 color, glow});
+                                 color, glow, motion.grey});
             }
         return;
     }
@@ -559,16 +519,15 @@ void SceneRenderer::AddShape(const SceneObject& object, const MeshShape& shape,
         }
     const std::size_t batch = static_cast<std::size_t>(shape.kind);
     if (batch >= batches_.size() || shape.size == glm::vec3(0.0f)) return;
-    const float pop = shape.glows ? LampPop(object) : 1.0f;
-    const Instance instance{motion.transform * Placement(centre, rotation, shape.size * pop), color,
-                            glow};
+    const Instance instance{motion.transform * Placement(centre, rotation, shape.size), color, glow,
+                            motion.grey};
     (shape.casts_shadow ? batches_[batch].casters : batches_[batch].receivers).push_back(instance);
-    if (!shape.label.empty()) {
+    if (!shape.label.empty() && motion.badges) {
         // The badge floats just above the shape, where the camera looking down can read it.
         const glm::vec3 top = centre + glm::vec3(0.0f, shape.size.y * 0.5f + 0.6f, 0.0f);
         overlay_sources_.push_back({glm::vec3(motion.transform * glm::vec4(top, 1.0f)),
                                     std::max(shape.size.x, 1.2f), &shape.label, nullptr,
-                                    shape.color});
+                                    Greyed(shape.color, motion.grey)});
     }
 }
 
@@ -578,72 +537,41 @@ void SceneRenderer::AddModelShape(const SceneObject& object, const MeshShape& sh
         motion.transform * Placement(object.position() + object.rotation() * shape.model_offset,
                                      object.rotation() * shape.model_rotation, shape.model_scale);
     // The model carries its own colours; the shape's colour tints only its "TypeColor".
-    const glm::vec4 plain = glm::mix(glm::vec4(1.0f), kShortfallRed, motion.flash);
+    const glm::vec4 plain = LookedColor(glm::vec4(1.0f), motion.flash, motion.flash_color);
     const auto add = [&](std::size_t batch, const glm::mat4& placement, glm::vec4 color,
                          float glow = 0.0f) {
-        const Instance instance{placement, color, glow};
+        const Instance instance{placement, color, glow, motion.grey};
         (shape.casts_shadow ? batches_[batch].casters : batches_[batch].receivers)
             .push_back(instance);
     };
     if (look.body != kNoBatch) add(look.body, base, plain);
     if (look.tinted != kNoBatch)
-        add(look.tinted, base, glm::mix(shape.color, kShortfallRed, motion.flash));
-    const auto* junction = object.GetComponent<PovorotController>();
+        add(look.tinted, base, LookedColor(shape.color, motion.flash, motion.flash_color));
     const ModelPart* plate_part = nullptr;
     glm::mat4 plate_frame(1.0f);  ///< the plate facing the camera, before any shake
     for (const ModelPart& part : look.parts) {
+        const PartLook* part_look =
+            motion.parts != nullptr ? motion.parts->FindPart(part.node) : nullptr;
         glm::mat4 turn(1.0f);
         glm::vec4 color = plain;
         float glow = 0.0f;
-        switch (part.role) {
-            case ModelPart::Role::kWheel:
-                turn = glm::rotate(turn, motion.wheel_turn, {1.0f, 0.0f, 0.0f});
-                break;
-            case ModelPart::Role::kRedLight:
-            case ModelPart::Role::kGreenLight: {
-                // The lamp that is off stays, dark, so the mast always shows two lamps.
-                const SceneObject* lamp = junction == nullptr ? nullptr
-                                          : part.role == ModelPart::Role::kRedLight
-                                              ? junction->Svetofor_KR
-                                              : junction->Svetofor_Zelen;
-                if (lamp != nullptr && !lamp->active_self()) {
-                    color = glm::vec4(0.25f, 0.25f, 0.25f, 1.0f);
-                } else {
-                    // The lit lamp glows and swells, so the junction's state reads from afar.
-                    glow = 1.0f;
-                    turn = glm::scale(turn, glm::vec3(kLitLampSwell));
-                }
-                break;
-            }
-            case ModelPart::Role::kBarrier:
-                if (junction != nullptr && junction->ShlackbaumAnim != nullptr)
-                    turn = glm::rotate(
-                        turn,
-                        glm::radians(-80.0f * FlagProgress(*junction->ShlackbaumAnim, "Open")),
-                        {0.0f, 0.0f, 1.0f});
-                break;
-            case ModelPart::Role::kPlate:
-                turn = FacingEye(base * part.rest) * motion.plate;
-                plate_part = &part;
-                plate_frame = base * part.rest * turn;
-                if (const Animator* shortfall = ShortfallAnimator(object);
-                    shortfall != nullptr && shortfall->GetBool("Active")) {
-                    // The plate shakes its head and flashes red; the post stays put.
-                    const float t = std::max(shortfall->ClipTime("Active_On"), 0.0f);
-                    const float fade = std::max(1.0f - t / 0.5f, 0.0f);
-                    turn = glm::rotate(turn, glm::radians(16.0f * fade * std::sin(t * 48.0f)),
-                                       {0.0f, 1.0f, 0.0f});
-                    color = glm::mix(color, kShortfallRed, 0.55f + 0.45f * std::cos(t * 30.0f));
-                }
-                break;
-            case ModelPart::Role::kBallast:
-            case ModelPart::Role::kSleeper:
-            case ModelPart::Role::kRail:
-                break;
+        if (part.role == ModelPart::Role::kPlate) {
+            // A price plate turns about its upright so that its price faces the camera.
+            turn = FacingEye(base * part.rest);
+            plate_part = &part;
+            plate_frame = base * part.rest * turn;
+        }
+        if (part_look != nullptr) {
+            // The price keeps to the plate's swell, not to its shake.
+            if (&part == plate_part) plate_frame = glm::scale(plate_frame, part_look->scale);
+            turn = glm::scale(turn * glm::mat4_cast(part_look->turn), part_look->scale);
+            glow = part_look->glow;
+            if (part_look->dark) color = glm::vec4(0.25f, 0.25f, 0.25f, 1.0f);
+            color = LookedColor(color, part_look->flash, motion.parts->flash_color);
         }
         add(part.batch, base * part.rest * turn, color, glow);
     }
-    if (!shape.label.empty()) {
+    if (!shape.label.empty() && motion.badges) {
         // On the model's plate where it has one, as tall as the plate, so the price fits on it;
         // over the stand-in's top otherwise.
         glm::vec3 anchor(
@@ -656,8 +584,8 @@ void SceneRenderer::AddModelShape(const SceneObject& object, const MeshShape& sh
             size = kPlateLabelShare * batches_[plate_part->batch].radius *
                    glm::length(glm::vec3(plate_frame[1]));
         }
-        overlay_sources_.push_back(
-            {anchor, size, &shape.label, nullptr, shape.color, plate_part != nullptr});
+        overlay_sources_.push_back({anchor, size, &shape.label, nullptr,
+                                    Greyed(shape.color, motion.grey), plate_part != nullptr});
     }
 }
 
@@ -666,17 +594,6 @@ glm::mat4 SceneRenderer::FacingEye(const glm::mat4& placement) const {
     const glm::vec3 to_eye = glm::inverse(glm::mat3(placement)) * (eye_ - glm::vec3(placement[3]));
     if (to_eye.x * to_eye.x + to_eye.z * to_eye.z < 1e-6f) return glm::mat4(1.0f);
     return glm::rotate(glm::mat4(1.0f), std::atan2(-to_eye.x, -to_eye.z), {0.0f, 1.0f, 0.0f});
-}
-
-float SceneRenderer::LampPop(const SceneObject& object) {
-    // A lamp that has just come on swells and settles, so a switching junction shows at once.
-    constexpr float kPopSeconds = 0.45f;
-    LampState& lamp = lamps_[object.id()];
-    if (lamp.last_frame + 1 != frame_) lamp.lit_at = now_;
-    lamp.last_frame = frame_;
-    const float t = (now_ - lamp.lit_at) / kPopSeconds;
-    if (t >= 1.0f || t < 0.0f) return 1.0f;
-    return 1.0f + 0.7f * std::sin(t * 3.14159265f) * (1.0f - t);
 }
 
 void SceneRenderer::BuildTrackLook(const TrackPath& path, TrackLook& look) const {
@@ -718,21 +635,6 @@ void SceneRenderer::AddTrack(const TrackPath& path) {
         batches_[piece.batch].casters.push_back(piece.instance);
     for (const TrackInstance& piece : look.receivers)
         batches_[piece.batch].receivers.push_back(piece.instance);
-}
-
-void SceneRenderer::AddFreeSeats(const VagonController& wagon, const Motion& motion) {
-    // A dark pad on every seat nobody sits on: how full the wagon is shows at a glance.
-    const SceneObject* seats = wagon.NewPlaser;
-    if (seats == nullptr || !seats->active_in_hierarchy()) return;
-    auto& pads = batches_[static_cast<std::size_t>(MeshShape::Kind::kCylinder)].receivers;
-    const std::size_t count = std::min(seats->child_count(), wagon.PassajireBox.size());
-    for (std::size_t i = 0; i < count; ++i) {
-        if (wagon.PassajireBox[i] != nullptr) continue;
-        const SceneObject& seat = *seats->child(i);
-        pads.push_back({motion.transform * Placement(seat.position() + glm::vec3(0, 0.03f, 0),
-                                                     seat.rotation(), {0.95f, 0.06f, 0.95f}),
-                        kFreeSeatColor, 0.0f});
-    }
 }
 
 void SceneRenderer::AddParticles(const SceneObject& object, float elapsed, float duration,

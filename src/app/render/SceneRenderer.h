@@ -28,7 +28,7 @@ struct DrawTarget {
 class Camera;
 class SceneObject;
 class TrackPath;
-class VagonController;
+class Look;
 class World;
 
 /// Draws the scene graph: every active MeshShape (a primitive, or a model registered with
@@ -74,6 +74,7 @@ class SceneRenderer {
         glm::mat4 model;
         glm::vec4 color;
         float glow = 0.0f;  ///< 1 for lamps, which light themselves
+        float grey = 0.0f;  ///< 0..1 towards the colour's own grey (something closed)
     };
     struct Batch {
         GLuint vao = 0;
@@ -85,28 +86,22 @@ class SceneRenderer {
         std::vector<Instance> casters;      ///< drawn in the sun's pass and the camera's
         std::vector<Instance> receivers;    ///< only in the camera's (flat marks, the ground)
     };
-    /// An ancestor's animated motion, carried down to everything under it.
+    /// What the looks of an object and its ancestors say, carried down to everything under it.
     struct Motion {
         glm::mat4 transform{1.0f};  ///< applied after the object's own placement
-        float flash = 0.0f;         ///< 0..1 towards the shortfall red
-        float wheel_turn = 0.0f;    ///< radians the car's wheels have turned
-        glm::mat4 plate{1.0f};      ///< a price plate's shake, about the plate's own centre
+        float flash = 0.0f;         ///< 0..1 towards `flash_color`
+        glm::vec4 flash_color{1.0f};
+        float grey = 0.0f;
+        bool badges = true;           ///< labels of shapes under it are drawn
+        const Look* parts = nullptr;  ///< the nearest look that moves model parts
     };
     /// One moving part of a model: its batch, where it rests in the model, how it moves.
     struct ModelPart {
-        enum class Role {
-            kWheel,
-            kRedLight,
-            kGreenLight,
-            kBarrier,
-            kPlate,
-            kBallast,
-            kSleeper,
-            kRail
-        };
+        enum class Role { kMoving, kPlate, kBallast, kSleeper, kRail };
         std::size_t batch = 0;
         glm::mat4 rest{1.0f};
-        Role role = Role::kWheel;
+        Role role = Role::kMoving;
+        std::string node;  ///< the model's node, which a look's part names
     };
     struct ModelLook {
         std::size_t body = kNoBatch;
@@ -121,10 +116,6 @@ class SceneRenderer {
         const std::string* picture;
         glm::vec4 color;
         bool on_plate = false;
-    };
-    struct LampState {
-        std::uint64_t last_frame = 0;  ///< the last gathered frame that showed it
-        float lit_at = 0.0f;           ///< world seconds when it came on
     };
     /// An instance of the track's look and the batch that draws it.
     struct TrackInstance {
@@ -147,10 +138,8 @@ class SceneRenderer {
                        const ModelLook& look);
     /// The turn about its upright that faces a part placed at `placement` towards the camera.
     glm::mat4 FacingEye(const glm::mat4& placement) const;
-    /// How much a lamp swells in the moments after it came on; 1 at rest.
-    float LampPop(const SceneObject& object);
     void AddTrack(const TrackPath& path);
-    void AddFreeSeats(const VagonController& wagon, const Motion& motion);
+    void AddLook(const SceneObject& object, const Look& look, const Motion& motion);
     void AddParticles(const SceneObject& object, float elapsed, float duration, bool looping,
                       const Motion& motion);
     void DrawShadowPass(const glm::mat4& light_matrix);
@@ -169,10 +158,7 @@ class SceneRenderer {
     std::vector<Instance> visible_;                      ///< one batch's instances in view, reused
     std::vector<OverlaySource> overlay_sources_;
     std::unordered_map<const TrackPath*, TrackLook> tracks_;
-    std::unordered_map<std::uint64_t, LampState> lamps_;  ///< by object id
-    glm::vec3 eye_{0.0f};      ///< the camera's position in the gathered frame
-    float now_ = 0.0f;         ///< world seconds of the gathered frame
-    std::uint64_t frame_ = 0;  ///< gathered frames so far
+    glm::vec3 eye_{0.0f};  ///< the camera's position in the gathered frame
 };
 
 }  // namespace loopline
