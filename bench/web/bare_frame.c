@@ -3,11 +3,11 @@
 // refresh: about as many lit, depth-tested triangles as the main scene shows (8,192 in 32
 // instanced draws), into a 4x multisampled target of the buffer's size, resolved onto the
 // page. No game, no screens, no state read back.
-#include <math.h>
-
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 #include <GLES3/gl3.h>
+
+#include "bare_context.h"
 
 enum { kGrid = 32, kInstances = 32 };
 
@@ -84,25 +84,7 @@ static void Frame(void) {
 }
 
 int main(void) {
-    double css_width = 0.0;
-    double css_height = 0.0;
-    emscripten_get_element_css_size("#canvas", &css_width, &css_height);
-    const double ratio = fmax(emscripten_get_device_pixel_ratio(), 1.0);
-    width = (int)lround(fmax(css_width, 1.0) * ratio);
-    height = (int)lround(fmax(css_height, 1.0) * ratio);
-    emscripten_set_canvas_element_size("#canvas", width, height);
-    EmscriptenWebGLContextAttributes attributes;
-    emscripten_webgl_init_context_attributes(&attributes);
-    attributes.majorVersion = 2;
-    attributes.minorVersion = 0;
-    attributes.alpha = 0;
-    attributes.depth = 1;
-    attributes.antialias = 0;
-    attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
-    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context =
-        emscripten_webgl_create_context("#canvas", &attributes);
-    if (context <= 0) return 1;
-    emscripten_webgl_make_context_current(context);
+    if (MakeBareContext(&width, &height) <= 0) return 1;
 
     program = glCreateProgram();
     glAttachShader(program, Shader(GL_VERTEX_SHADER, kVertex));

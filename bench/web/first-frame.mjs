@@ -16,7 +16,8 @@ const runs = Number(process.argv[2] ?? 9);
 const barePage = path.join(bareDir, "index.html");
 // Made again whenever its source or the page's shell changed.
 const stale = !existsSync(barePage) ||
-  [path.join(here, "bare_page.c"), path.resolve(here, "../../src/app/web/shell.html")].some(
+  [path.join(here, "bare_page.c"), path.join(here, "bare_context.h"),
+   path.resolve(here, "../../src/app/web/shell.html")].some(
     (source) => statSync(source).mtimeMs > statSync(barePage).mtimeMs);
 if (stale) {
   mkdirSync(bareDir, { recursive: true });

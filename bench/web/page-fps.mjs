@@ -15,7 +15,8 @@ const seconds = Number(process.argv[2] ?? 6);
 
 const barePage = path.join(bareDir, "index.html");
 const stale = !existsSync(barePage) ||
-  [path.join(here, "bare_frame.c"), path.resolve(here, "../../src/app/web/shell.html")].some(
+  [path.join(here, "bare_frame.c"), path.join(here, "bare_context.h"),
+   path.resolve(here, "../../src/app/web/shell.html")].some(
     (source) => statSync(source).mtimeMs > statSync(barePage).mtimeMs);
 if (stale) {
   mkdirSync(bareDir, { recursive: true });

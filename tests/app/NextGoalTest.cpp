@@ -12,18 +12,10 @@
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 #include "scene/SceneLoader.h"
+#include "support/MainScene.h"
 
 namespace loopline {
 namespace {
-
-std::unique_ptr<Simulator> MainScene() {
-    SimulatorOptions options;
-    options.scene_path = std::string(LOOPLINE_SOURCE_DIR) + "/scenes/main.json";
-    std::string error;
-    auto sim = Simulator::Create(options, error);
-    if (sim == nullptr) ADD_FAILURE() << error;
-    return sim;
-}
 
 struct GoalCase {
     const char* name;

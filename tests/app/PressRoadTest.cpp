@@ -13,19 +13,10 @@
 #include "platform/SceneObject.h"
 #include "platform/Widget.h"
 #include "platform/World.h"
+#include "support/MainScene.h"
 
 namespace loopline {
 namespace {
-
-/// The main scene on an in-memory store, run up to its first screen.
-std::unique_ptr<Simulator> MainScene() {
-    SimulatorOptions options;
-    options.scene_path = std::string(LOOPLINE_SOURCE_DIR) + "/scenes/main.json";
-    std::string error;
-    auto sim = Simulator::Create(options, error);
-    if (sim == nullptr) ADD_FAILURE() << error;
-    return sim;
-}
 
 /// The middle of a widget's rect, in reference pixels.
 glm::vec2 MiddleOf(World& world, const std::string& name) {

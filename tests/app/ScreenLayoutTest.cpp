@@ -15,6 +15,7 @@
 #include "game/GameController.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
+#include "support/MainScene.h"
 
 namespace loopline {
 namespace {
@@ -238,11 +239,9 @@ ImFontAtlas* ScreenLayoutTest::atlas_ = nullptr;
 TEST_P(ScreenLayoutTest, NoTextOrIconOverlapsAnotherAndEveryTouchTargetIsAtLeast48Dp) {
     const ScreenState& state = States()[GetParam()];
     SimulatorOptions options;
-    options.scene_path = std::string(LOOPLINE_SOURCE_DIR) + "/scenes/main.json";
     options.seed = 3;
-    std::string error;
-    auto sim = Simulator::Create(options, error);
-    ASSERT_NE(sim, nullptr) << error;
+    auto sim = MainScene(options);
+    ASSERT_NE(sim, nullptr);
     SceneObject* root = sim->world().Find("GameController");
     ASSERT_NE(root, nullptr);
     GameController* game = root->GetComponent<GameController>();

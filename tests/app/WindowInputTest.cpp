@@ -4,7 +4,6 @@
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -24,6 +23,7 @@
 #include "platform/Button.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
+#include "support/MainScene.h"
 
 namespace loopline {
 namespace {
@@ -323,18 +323,6 @@ json AwaitDump(WindowRun& run, const fs::path& path) {
     return json();
 }
 
-/// What a command printed, or nullopt when it failed.
-std::optional<std::string> CommandOutput(const std::string& command) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return std::nullopt;
-    std::string text;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-        text += buffer;
-    if (pclose(pipe) != 0) return std::nullopt;
-    return text;
-}
-
 /// Where the window's top left corner lies on the X screen.
 std::optional<glm::ivec2> WindowCorner(const std::string& display) {
     const auto shell = CommandOutput("DISPLAY=" + display +
@@ -353,10 +341,7 @@ std::optional<glm::ivec2> WindowCorner(const std::string& display) {
 
 /// The middle of a button's reference rect, as the main scene lays it out.
 std::optional<glm::vec2> ButtonMiddle(const std::string& name) {
-    SimulatorOptions options;
-    options.scene_path = LOOPLINE_SOURCE_DIR "/scenes/main.json";
-    std::string error;
-    auto sim = Simulator::Create(options, error);
+    auto sim = MainScene();
     if (sim == nullptr) return std::nullopt;
     const SceneObject* object = sim->world().Find(name);
     const Button* button = object != nullptr ? object->GetComponent<Button>() : nullptr;

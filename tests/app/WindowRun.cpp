@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -337,6 +338,17 @@ void SeedStore(const fs::path& folder, const std::vector<std::pair<std::string, 
 
 bool HasProgram(const std::string& name) {
     return !FindProgram(name).empty();
+}
+
+std::optional<std::string> CommandOutput(const std::string& command) {
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return std::nullopt;
+    std::string text;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+        text += buffer;
+    if (pclose(pipe) != 0) return std::nullopt;
+    return text;
 }
 
 }  // namespace loopline

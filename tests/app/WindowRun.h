@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,5 +105,8 @@ void SeedStore(const std::filesystem::path& folder,
 
 /// Whether an executable of that name is on the PATH.
 bool HasProgram(const std::string& name);
+
+/// What a shell command printed, or nullopt when it failed.
+std::optional<std::string> CommandOutput(const std::string& command);
 
 }  // namespace loopline

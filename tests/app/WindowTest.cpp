@@ -20,6 +20,7 @@
 #include "app/Simulator.h"
 #include "app/WindowPicture.h"
 #include "app/WindowRun.h"
+#include "support/MainScene.h"
 
 namespace loopline {
 namespace {
@@ -638,11 +639,9 @@ TEST_F(WindowTest, AScriptBuysTheSameInTheWindowAsHeadless) {
     ASSERT_TRUE(Play(script(dir_ / "window.json")));
 
     SimulatorOptions options;
-    options.scene_path = LOOPLINE_SOURCE_DIR "/scenes/main.json";
     options.data_dir = headless_dir.string();
-    std::string error;
-    auto sim = Simulator::Create(options, error);
-    ASSERT_NE(sim, nullptr) << error;
+    auto sim = MainScene(options);
+    ASSERT_NE(sim, nullptr);
     ASSERT_EQ(sim->RunScript(ParseScript(script(headless_dir / "headless.json")).commands), "");
 
     const nlohmann::json window = ReadDump(dir_ / "window.json");
