@@ -3,9 +3,9 @@
 // refresh: about as many lit, depth-tested triangles as the main scene shows (8,192 in 32
 // instanced draws), into a 4x multisampled target of the buffer's size, resolved onto the
 // page. No game, no screens, no state read back.
+#include <GLES3/gl3.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
-#include <GLES3/gl3.h>
 
 #include "bare_context.h"
 
@@ -34,7 +34,8 @@ static const char* kFragment =
     "in vec3 v_normal;\n"
     "out vec4 o_color;\n"
     "void main() {\n"
-    "  float light = 0.3 + 0.7 * max(dot(normalize(v_normal), normalize(vec3(0.4, 0.8, 0.3))), 0.0);\n"
+    "  float light = 0.3 + 0.7 * max(dot(normalize(v_normal), normalize(vec3(0.4, 0.8, 0.3))), "
+    "0.0);\n"
     "  o_color = vec4(vec3(0.4, 0.75, 0.35) * light, 1.0);\n"
     "}\n";
 
@@ -99,7 +100,8 @@ int main(void) {
             const float x0 = column / (float)kGrid, y0 = row / (float)kGrid;
             const float x1 = x0 + 1.0f / kGrid, y1 = y0 + 1.0f / kGrid;
             const float cell[12] = {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1};
-            for (int i = 0; i < 12; ++i) grid[at++] = cell[i];
+            for (int i = 0; i < 12; ++i)
+                grid[at++] = cell[i];
         }
     glGenVertexArrays(1, &vertex_array);
     glBindVertexArray(vertex_array);

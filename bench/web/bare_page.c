@@ -1,9 +1,9 @@
 // The bare page that the game's start-up is measured against: the same toolchain and flags, the
 // same WebGL2 context as the game's (its attributes, and its buffer sized to the page at the
 // device's pixel ratio, made before the context), one cleared frame, the same performance mark.
+#include <GLES3/gl3.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
-#include <GLES3/gl3.h>
 
 #include "bare_context.h"
 
