@@ -112,21 +112,15 @@ class GameSession {
 
     /// "line N: reason" once a script failed; empty while none did.
     const std::string& script_failure() const { return script_failure_; }
-    bool script_playing() const { return script_ != nullptr; }
     /// Where a player would press the named widget or object, in window points.
     std::optional<glm::vec2> ScreenPointOf(std::string_view name, std::string& error) const;
     /// The simulator's dump of this moment, as JSON text.
     std::string Dump() const;
     SoundCue Cue() const { return CueOf(game_, player_); }
     bool paused() const { return paused_; }
-    /// The 3D view's share of its rectangle's pixels, and its multisampling, this frame.
-    const RenderScale& render_scale() const { return render_scale_; }
     /// BuildWorld has made the world and its scene.
     bool built() const { return scene_ != nullptr; }
     World& world() { return *world_; }
-    const LoadedScene& scene() const { return *scene_; }
-    const CanvasPlacement& canvas() const { return canvas_; }
-    const UiPainter& painter() const { return *painter_; }
 
   private:
     void SetPaused(bool paused);
