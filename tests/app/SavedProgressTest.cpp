@@ -436,18 +436,21 @@ TEST(SavedProgress, AReadOnlyRunLeavesNothingThatBlocksTheNextWritableRun) {
     Seed(data);
     const std::string script = (folder / "play.txt").string();
     std::ofstream(script) << kPlayFares;
+    const fs::path game = PlaceGameIn(folder);
     GiveTo(folder, *user);
     const std::string file = (data / "prefs.sqlite3").string();
-    const std::vector<std::string> args = {"--headless",  "--scene",  MainScene(), "--data-dir",
-                                           data.string(), "--script", script};
+    const std::vector<std::string> args = {
+        "--headless", "--scene",     (game / "scenes" / "main.json").string(),
+        "--data-dir", data.string(), "--script",
+        script};
 
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    const UserRun read_only = RunGameAs(*user, args);
+    const UserRun read_only = RunGameAs(*user, game, args);
     EXPECT_EQ(read_only.exit_code, 1) << read_only.err;
     EXPECT_NE(read_only.err.find("cannot be written"), std::string::npos) << read_only.err;
 
     fs::permissions(file, fs::perms::owner_write, std::filesystem::perm_options::add);
-    const UserRun writable = RunGameAs(*user, args);
+    const UserRun writable = RunGameAs(*user, game, args);
     EXPECT_EQ(writable.exit_code, 0) << writable.err;
     const Rows saved = RowsOnDisk(file);
     const auto money = std::find_if(saved.begin(), saved.end(),
@@ -472,11 +475,12 @@ TEST(SavedProgress, ALockHeldPastTheEndOfARunIsWaitedOutByTheLastSave) {
     ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     const auto start = Clock::now();
+    const fs::path placed = PlaceGameIn(folder);
     UserRun run;
     std::thread game([&] {
-        run = RunGameAs(OrdinaryUser{geteuid(), getegid()},
-                        {"--headless", "--scene", MainScene(), "--data-dir", data.string(),
-                         "--script", script});
+        run = RunGameAs(OrdinaryUser{geteuid(), getegid()}, placed,
+                        {"--headless", "--scene", (placed / "scenes" / "main.json").string(),
+                         "--data-dir", data.string(), "--script", script});
     });
     // The run's play takes a fraction of a second; the lock goes well after it has ended.
     std::this_thread::sleep_for(std::chrono::seconds(3));

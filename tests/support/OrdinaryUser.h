@@ -51,8 +51,26 @@ struct UserRun {
     std::string err;
 };
 
-/// Runs the game binary with `args` as `user`, in the source folder, and waits for its end.
-inline UserRun RunGameAs(const OrdinaryUser& user, const std::vector<std::string>& args) {
+/// A copy of the game binary with the main scene and its models beside it, in `folder`, for a
+/// user who may not reach the build or source folders (a clone under /root). Its scene is
+/// `<folder>/scenes/main.json`.
+inline std::filesystem::path PlaceGameIn(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    const fs::path game = folder / "game";
+    fs::create_directories(game / "scenes");
+    fs::copy_file(LOOPLINE_BINARY, game / "loopline", fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(LOOPLINE_SOURCE_DIR) / "scenes" / "main.json",
+                  game / "scenes" / "main.json", fs::copy_options::overwrite_existing);
+    fs::copy(fs::path(LOOPLINE_SOURCE_DIR) / "assets", game / "assets",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    return game;
+}
+
+/// Runs the game that PlaceGameIn put in `game` with `args` as `user`, in that folder, and
+/// waits for its end.
+inline UserRun RunGameAs(const OrdinaryUser& user, const std::filesystem::path& game,
+                         const std::vector<std::string>& args) {
+    const std::string binary = (game / "loopline").string();
     int err_pipe[2];
     if (pipe(err_pipe) != 0) return {};
     const pid_t child = fork();
@@ -62,13 +80,13 @@ inline UserRun RunGameAs(const OrdinaryUser& user, const std::vector<std::string
         close(err_pipe[1]);
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
-        if (!BecomeUser(user) || chdir(LOOPLINE_SOURCE_DIR) != 0) _exit(126);
-        std::vector<char*> argv{const_cast<char*>(LOOPLINE_BINARY)};
+        if (!BecomeUser(user) || chdir(game.c_str()) != 0) _exit(126);
+        std::vector<char*> argv{const_cast<char*>(binary.c_str())};
         for (const std::string& arg : args)
             argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
         unsetenv("DISPLAY");
-        execv(LOOPLINE_BINARY, argv.data());
+        execv(binary.c_str(), argv.data());
         _exit(127);
     }
     close(err_pipe[1]);
