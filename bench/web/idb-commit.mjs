@@ -3,21 +3,11 @@
 // complete event, while a first run's fares and purchase land; and how long a change waits to
 // be on disk when a write is still under way (a burst of fares). Usage, after scripts/web
 // --build-only: node bench/web/idb-commit.mjs [runs]
-import { serve, launch, phonePage, gameReady } from "../../tests/web/harness.mjs";
+import { serve, launch, phonePage, gameReady, firstRunToTheGuidesPurchase }
+  from "../../tests/web/harness.mjs";
 
 const runs = Number(process.argv[2] ?? 3);
-const play = `click AgreementOn
-wait 1.5
-stop-in Zagruzka_1
-wait 3
-stop-in Vigruzka_Trigger_Type_1
-wait 3
-stop-in Shop
-wait 0.5
-click BuyButton_Obuch
-click CloseUpgradeMenu
-hold 2
-`;
+const play = `${firstRunToTheGuidesPurchase}hold 2\n`;
 
 const quantile = (values, q) => {
   const sorted = [...values].sort((a, b) => a - b);

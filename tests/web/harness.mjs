@@ -316,6 +316,20 @@ export async function storedPrefs(page) {
   return typeof parsed.seq === "number" ? JSON.parse(parsed.text) : parsed;
 }
 
+/** A first run's script from the consent to the shop, where the guide's UPGRADE button stands. */
+export const firstRunToTheShop = `click AgreementOn
+wait 1.5
+stop-in Zagruzka_1
+wait 3
+stop-in Vigruzka_Trigger_Type_1
+wait 3
+stop-in Shop
+wait 0.5
+`;
+/** The same, on to the guide's purchase and out of the menu. */
+export const firstRunToTheGuidesPurchase =
+  `${firstRunToTheShop}click BuyButton_Obuch\nclick CloseUpgradeMenu\n`;
+
 /** A stored value of the preference store's int or float kind, for seedStore. */
 export const int = (value) => ({ kind: "int", value });
 export const float = (value) => ({ kind: "float", value });

@@ -7,25 +7,15 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { rmSync } from "node:fs";
-import { serve, launch, phonePage, gameReady, waitFor } from "./harness.mjs";
+import { serve, launch, phonePage, gameReady, waitFor, firstRunToTheGuidesPurchase }
+  from "./harness.mjs";
 
 const kKills = 32;
 // The kills run in two chains side by side, each on a profile of its own, to keep the test's
 // time within a few minutes: each start takes seconds before its first fare.
 const kChains = 2;
 
-// A first run up to the guide's purchase; its kill comes at a random moment from the first fare on.
-const firstRun = `click AgreementOn
-wait 1.5
-stop-in Zagruzka_1
-wait 3
-stop-in Vigruzka_Trigger_Type_1
-wait 3
-stop-in Shop
-wait 0.5
-click BuyButton_Obuch
-click CloseUpgradeMenu
-`;
+// A first run (firstRunToTheGuidesPurchase) is killed at a random moment from its first fare on.
 // Every later start: the loading screen lifts a second after the start, then board at the first
 // station and take the fares at the type-1 stop.
 const laterRun = `wait 1.5
@@ -100,7 +90,7 @@ async function killChain(server, kills, seed, failures) {
         failures.push(`chain ${seed}, trial ${trial - 1}: ${behind(start, restored)}`);
       await page.evaluate(watch);
       let scriptFailure = "";
-      page.evaluate((script) => loopline.run(script), trial === 0 ? firstRun : laterRun)
+      page.evaluate((script) => loopline.run(script), trial === 0 ? firstRunToTheGuidesPurchase : laterRun)
         .catch((error) => { scriptFailure = String(error); });
       // From the first fare on, a random moment within the next two seconds.
       await waitFor(`a fare in trial ${trial}`, () => {

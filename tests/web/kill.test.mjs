@@ -4,20 +4,8 @@
 // holds only for what lands in IndexedDB.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { serve, launch, phonePage, waitFor, gameReady } from "./harness.mjs";
-
-// A first run up to the guide's capacity upgrade in the shop.
-const firstRun = `click AgreementOn
-wait 1.5
-stop-in Zagruzka_1
-wait 3
-stop-in Vigruzka_Trigger_Type_1
-wait 3
-stop-in Shop
-wait 0.5
-click BuyButton_Obuch
-click CloseUpgradeMenu
-`;
+import { serve, launch, phonePage, waitFor, gameReady, firstRunToTheGuidesPurchase }
+  from "./harness.mjs";
 
 async function openGame(browser, url) {
   const page = await phonePage(browser);
@@ -35,7 +23,7 @@ test("a killed browser started again on its profile keeps every write made befor
   let second;
   try {
     const page = await openGame(first.browser, server.url);
-    await page.evaluate((script) => loopline.run(script), firstRun);
+    await page.evaluate((script) => loopline.run(script), firstRunToTheGuidesPurchase);
     const played = await dump(page);
     assert.ok(played.money > 0, `earned ${played.money}`);
     assert.equal(played.prefs.ConsentAccept, 1);

@@ -5,7 +5,7 @@
 // world's purchase sign are in touch-shop.test.mjs: each story's drive takes real time.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { serve, launch, int } from "./harness.mjs";
+import { serve, launch, int, firstRunToTheShop } from "./harness.mjs";
 import { pressesMatchTheScript } from "./presses.mjs";
 
 const run = {};
@@ -37,15 +37,7 @@ test("the guide's UPGRADE button of a first run buys capacity level 2", async ()
   // A first run to the shop: consent, the first passengers boarded and carried, the menu open
   // with the guide's button over the capacity card.
   const firstRun = {
-    setup: `click AgreementOn
-wait 1.5
-stop-in Zagruzka_1
-wait 3
-stop-in Vigruzka_Trigger_Type_1
-wait 3
-stop-in Shop
-wait 0.5
-`,
+    setup: firstRunToTheShop,
   };
   await pressesMatchTheScript(run, firstRun, ["BuyButton_Obuch"], "touch", (clicked, pressed) => {
     assert.equal(clicked[0].before.levels.capacity, 1);
