@@ -1,53 +1,20 @@
 // The looks in a real window under Xvfb, at the phone's 540 x 960 and a tall 1080 x 2400: a
 // bought junction lights the route it is set to, a bought station rises in and leaves nothing
 // of its sign, and a press the money cannot cover says what is missing.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wall"
-#pragma GCC diagnostic ignored "-Wextra"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
-// The decoder itself is compiled once, with WindowTest.cpp.
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
-
-#include "platform/SqlitePreferenceStore.h"
+#include "app/WindowPicture.h"
+#include "app/WindowRun.h"
 
 namespace loopline {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgb;
-};
-
-Picture LoadPicture(const fs::path& path) {
-    Picture picture;
-    int channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 3);
-    if (data == nullptr) return {};
-    picture.rgb.assign(data, data + static_cast<std::size_t>(picture.width) * picture.height * 3);
-    stbi_image_free(data);
-    return picture;
-}
 
 /// The share of the picture's pixels between the heights `from` and `to` (fractions of the
 /// picture; the top bar ends at 0.15) that pass the test, in thousandths, so one threshold
@@ -83,70 +50,35 @@ bool PadBlue(int r, int g, int b) {
 
 struct Shape {
     const char* name;
-    const char* size;  ///< --window-size, or empty for the default 540 x 960
     int width, height;
 };
 
 class WindowLooksTest : public ::testing::TestWithParam<Shape> {
   protected:
     void SetUp() override {
-        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "xvfb-run is not installed";
-        if (!fs::exists(LOOPLINE_BINARY)) GTEST_SKIP() << "no game binary " << LOOPLINE_BINARY;
-        char pattern[] = "/tmp/loopline-looks-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        if (const std::string missing = WindowRun::Unavailable(); !missing.empty())
+            GTEST_SKIP() << missing;
+        dir_ = FreshRunFolder("looks");
+        ASSERT_FALSE(dir_.empty());
     }
     void TearDown() override {
         std::error_code error;
         if (!dir_.empty() && !HasFailure()) fs::remove_all(dir_, error);
     }
 
-    void SeedStore(float money) {
-        auto store = SqlitePreferenceStore::Open((dir_ / "prefs.sqlite3").string());
-        store->SetFloat("Money", money);
-        store->SetInt("ConsentAccept", 1);
-        store->SetInt("Obuch", 1);
-        store->Save();
+    void SeedPastTheGuide(float money) {
+        SeedStore(dir_, {{"Money", money}, {"ConsentAccept", 1}, {"Obuch", 1}});
     }
 
-    /// Plays the script in the window of the test's shape; the exit code.
-    int Play(const std::string& script) {
-        const fs::path script_path = dir_ / "script.txt";
-        std::ofstream(script_path) << script;
-        const fs::path log_path = dir_ / "stdout.txt";
-        const std::string size = GetParam().size;
-        const pid_t child = fork();
-        if (child == 0) {
-            const int out = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out >= 0) dup2(out, STDOUT_FILENO);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            std::string asan = "detect_leaks=0";
-            if (const char* given = std::getenv("ASAN_OPTIONS"))
-                asan = std::string(given) + ":" + asan;
-            setenv("ASAN_OPTIONS", asan.c_str(), 1);
-            std::vector<const char*> args{"xvfb-run",
-                                          "-a",
-                                          "-s",
-                                          "-screen 0 2000x2600x24",
-                                          LOOPLINE_BINARY,
-                                          "--scene",
-                                          LOOPLINE_SOURCE_DIR "/scenes/main.json",
-                                          "--script",
-                                          script_path.c_str(),
-                                          "--data-dir",
-                                          dir_.c_str()};
-            if (!size.empty()) {
-                args.push_back("--window-size");
-                args.push_back(size.c_str());
-            }
-            args.push_back(nullptr);
-            execvp("xvfb-run", const_cast<char* const*>(args.data()));
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    /// Plays the script in a window of the test's shape.
+    ::testing::AssertionResult Play(const std::string& script) {
+        WindowRunOptions options;
+        options.width = GetParam().width;
+        options.height = GetParam().height;
+        options.screen_width = 2000;
+        options.screen_height = 2600;
+        WindowRun run(dir_);
+        return run.Play(script, options);
     }
 
     Picture Shot(const std::string& name) const {
@@ -168,12 +100,12 @@ std::string JunctionRun(bool buy, const std::string& shot) {
 }
 
 TEST_P(WindowLooksTest, ABoughtJunctionLightsTheRouteItIsSetTo) {
-    SeedStore(0.0f);
-    ASSERT_EQ(Play(JunctionRun(false, Path("closed.png"))), 0);
+    SeedPastTheGuide(0.0f);
+    ASSERT_TRUE(Play(JunctionRun(false, Path("closed.png"))));
     // Ahead of the train, where the fork is; the sign for sale, as yellow, stands behind it.
     const double closed = PerMille(Shot("closed.png"), LitRoute, 0.15, 0.5);
-    SeedStore(5000.0f);
-    ASSERT_EQ(Play(JunctionRun(true, Path("bought.png"))), 0);
+    SeedPastTheGuide(5000.0f);
+    ASSERT_TRUE(Play(JunctionRun(true, Path("bought.png"))));
     const double bought = PerMille(Shot("bought.png"), LitRoute, 0.15, 0.5);
     EXPECT_LT(closed, 0.1) << "nothing is lit before the purchase";
     EXPECT_GT(bought, 1.0) << "closed " << closed;
@@ -183,15 +115,14 @@ TEST_P(WindowLooksTest, ABoughtJunctionLightsTheRouteItIsSetTo) {
 
 TEST_P(WindowLooksTest,
        ABoughtStationRisesInAndLeavesNothingOfItsSignWhileAShortPressSaysWhatIsMissing) {
-    SeedStore(1000.0f);
-    ASSERT_EQ(
+    SeedPastTheGuide(1000.0f);
+    ASSERT_TRUE(
         Play("wait 1.5\n"
              "stop-near NewSpotOpen_2\ncapture " +
              Path("for-sale.png") + "\ntap NewSpotOpen_2\nwait 0.05\ncapture " + Path("short.png") +
              "\n"
              "stop-near NewSpotOpen_1\ntap NewSpotOpen_1\nwait 0.05\ncapture " +
-             Path("rising.png") + "\nwait 1.5\ncapture " + Path("risen.png") + "\n"),
-        0);
+             Path("rising.png") + "\nwait 1.5\ncapture " + Path("risen.png") + "\n"));
     // The note is dark and lettered in white where the grass was.
     const auto dark = [](int r, int g, int b) { return r < 45 && g < 45 && b < 55; };
     EXPECT_GT(PerMille(Shot("short.png"), dark), PerMille(Shot("for-sale.png"), dark) + 1.0);
@@ -203,8 +134,7 @@ TEST_P(WindowLooksTest,
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, WindowLooksTest,
-                         ::testing::Values(Shape{"Phone", "", 540, 960},
-                                           Shape{"Tall", "1080x2400", 1080, 2400}),
+                         ::testing::Values(Shape{"Phone", 540, 960}, Shape{"Tall", 1080, 2400}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
