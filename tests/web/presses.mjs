@@ -3,9 +3,28 @@
 // other's storage, once clicked by the script and once pressed through the browser's own input
 // (DevTools protocol), and each press must leave what the script's click of the same control
 // leaves: the same money, levels, screens, settings and opened addresses.
+import { before, after } from "node:test";
 import assert from "node:assert/strict";
-import { phonePage, gameReady, seedStore, viewports, buttonPoint, touchTap, mouseClick, waitFor }
-  from "./harness.mjs";
+import { serve, launch, phonePage, gameReady, seedStore, viewports, buttonPoint, touchTap,
+         mouseClick, waitFor } from "./harness.mjs";
+
+/**
+ * One server and one Chromium for all the stories of a test file: started before its first
+ * test, closed after its last; { server, chromium, browser } once started.
+ */
+export function browserForTheFile() {
+  const run = {};
+  before(async () => {
+    run.server = await serve();
+    run.chromium = await launch();
+    run.browser = run.chromium.browser;
+  });
+  after(async () => {
+    await run.chromium?.close();
+    run.server?.stop();
+  });
+  return run;
+}
 
 /** The finger's phone; its 9:16 view is letterboxed. */
 export const phone =

@@ -2,21 +2,12 @@
 // upgrade menu's three UPGRADE buttons by touch and its close by a mouse click, and a tap on a
 // junction's sign in the world, each doing what the script's `click` or `tap` of the same thing
 // does (presses.mjs compares them).
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { serve, launch, int, float } from "./harness.mjs";
-import { pressesMatchTheScript } from "./presses.mjs";
+import { int, float } from "./harness.mjs";
+import { pressesMatchTheScript, browserForTheFile } from "./presses.mjs";
 
-const run = {};
-before(async () => {
-  run.server = await serve();
-  run.chromium = await launch();
-  run.browser = run.chromium.browser;
-});
-after(async () => {
-  await run.chromium?.close();
-  run.server?.stop();
-});
+const run = browserForTheFile();
 
 test("the upgrade menu: the three UPGRADE buttons by touch and its close by a mouse click",
      async () => {

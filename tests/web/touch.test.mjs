@@ -3,21 +3,12 @@
 // of a first run through the browser's touch input, and each press must do what the script's
 // `click NAME` of the same button does (presses.mjs compares them). The upgrade menu and the
 // world's purchase sign are in touch-shop.test.mjs: each story's drive takes real time.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { serve, launch, int, firstRunToTheShop } from "./harness.mjs";
-import { pressesMatchTheScript } from "./presses.mjs";
+import { int, firstRunToTheShop } from "./harness.mjs";
+import { pressesMatchTheScript, browserForTheFile } from "./presses.mjs";
 
-const run = {};
-before(async () => {
-  run.server = await serve();
-  run.chromium = await launch();
-  run.browser = run.chromium.browser;
-});
-after(async () => {
-  await run.chromium?.close();
-  run.server?.stop();
-});
+const run = browserForTheFile();
 
 test("the consent screen: PRIVACY POLICY opens the address once, ACCEPT starts the game",
      async () => {
