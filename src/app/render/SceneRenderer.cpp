@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <optional>
+#include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -29,19 +32,23 @@ namespace {
 constexpr GLuint kPositionSlot = 0;
 constexpr GLuint kNormalSlot = 1;
 constexpr GLuint kColorSlot = 2;
-constexpr GLuint kModelSlot = 3;  // four columns: 3..6
-constexpr GLuint kTintSlot = 7;
-constexpr GLuint kGlowSlot = 8;
-constexpr GLuint kGreySlot = 9;
+constexpr GLuint kCopySlot = 3;
 
-constexpr const char* kSceneVertex = R"(
+/// A corner of one of a batch's repeated copies of its mesh; the copy's number picks its
+/// instance in the "Instances" block.
+struct CopyVertex {
+    MeshVertex vertex;
+    float copy = 0.0f;
+};
+
+constexpr const char* kSceneVertexInputs = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_color;
-layout(location = 3) in mat4 a_model;
-layout(location = 7) in vec4 a_tint;
-layout(location = 8) in float a_glow;
-layout(location = 9) in float a_grey;
+layout(location = 3) in float a_copy;
+)";
+
+constexpr const char* kSceneVertex = R"(
 uniform mat4 u_view_projection;
 out vec3 v_normal;
 out vec3 v_world;
@@ -51,6 +58,11 @@ vec3 ToLinear(vec3 c) {
     return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c));
 }
 void main() {
+    int copy = int(a_copy + 0.5);
+    mat4 a_model = InstanceModel(copy);
+    vec4 a_tint = InstanceTint(copy);
+    float a_glow = InstanceGlowGrey(copy).x;
+    float a_grey = InstanceGlowGrey(copy).y;
     // The model is a rotation times a scale, so its inverse transpose is the model divided by
     // the squared scale per axis: no matrix inverse per vertex.
     mat3 linear = mat3(a_model);
@@ -119,12 +131,15 @@ void main() {
 }
 )";
 
-constexpr const char* kShadowVertex = R"(
+constexpr const char* kShadowVertexInputs = R"(
 layout(location = 0) in vec3 a_position;
-layout(location = 3) in mat4 a_model;
+layout(location = 3) in float a_copy;
+)";
+
+constexpr const char* kShadowVertex = R"(
 uniform mat4 u_light_matrix;
 void main() {
-    gl_Position = u_light_matrix * a_model * vec4(a_position, 1.0);
+    gl_Position = u_light_matrix * InstanceModel(int(a_copy + 0.5)) * vec4(a_position, 1.0);
 }
 )";
 
@@ -276,16 +291,22 @@ SceneRenderer::~SceneRenderer() {
     for (Batch& batch : batches_) {
         if (batch.vao != 0) glDeleteVertexArrays(1, &batch.vao);
         if (batch.mesh_buffer != 0) glDeleteBuffers(1, &batch.mesh_buffer);
-        if (batch.instance_buffer != 0) glDeleteBuffers(1, &batch.instance_buffer);
     }
     if (sky_vao_ != 0) glDeleteVertexArrays(1, &sky_vao_);
 }
 
 bool SceneRenderer::Init() {
-    if (!scene_program_.Build("scene", kSceneVertex, kSceneFragment) ||
-        !shadow_program_.Build("shadow", kShadowVertex, kShadowFragment) ||
-        !sky_program_.Build("sky", kSkyVertex, kSkyFragment) || !shadow_map_.Init(kShadowMapSize))
+    const std::string scene_vertex =
+        std::string(kSceneVertexInputs) + InstanceUniforms::kShaderBlock + kSceneVertex;
+    const std::string shadow_vertex =
+        std::string(kShadowVertexInputs) + InstanceUniforms::kShaderBlock + kShadowVertex;
+    if (!scene_program_.Build("scene", scene_vertex.c_str(), kSceneFragment) ||
+        !shadow_program_.Build("shadow", shadow_vertex.c_str(), kShadowFragment) ||
+        !sky_program_.Build("sky", kSkyVertex, kSkyFragment) || !shadow_map_.Init(kShadowMapSize) ||
+        !shadow_instances_.Init() || !scene_instances_.Init())
         return false;
+    InstanceUniforms::Attach(scene_program_.id());
+    InstanceUniforms::Attach(shadow_program_.id());
     glUseProgram(scene_program_.id());
     glUniform1i(scene_program_.Uniform("u_shadow_map"), 0);
     glUseProgram(0);
@@ -347,70 +368,68 @@ std::size_t SceneRenderer::AddBatch(const MeshData& mesh) {
 }
 
 bool SceneRenderer::BuildBatch(Batch& batch, const MeshData& mesh) {
+    batch.mesh = mesh.vertices;
     batch.vertex_count = static_cast<GLsizei>(mesh.vertices.size());
     batch.radius = BoundingRadius(mesh);
     glGenVertexArrays(1, &batch.vao);
     glBindVertexArray(batch.vao);
     glGenBuffers(1, &batch.mesh_buffer);
     glBindBuffer(GL_ARRAY_BUFFER, batch.mesh_buffer);
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
-                 mesh.vertices.data(), GL_STATIC_DRAW);
+    const auto at = [](std::size_t offset) { return reinterpret_cast<void*>(offset); };
     glEnableVertexAttribArray(kPositionSlot);
-    glVertexAttribPointer(kPositionSlot, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glVertexAttribPointer(kPositionSlot, 3, GL_FLOAT, GL_FALSE, sizeof(CopyVertex),
+                          at(offsetof(CopyVertex, vertex) + offsetof(MeshVertex, position)));
     glEnableVertexAttribArray(kNormalSlot);
-    glVertexAttribPointer(kNormalSlot, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glVertexAttribPointer(kNormalSlot, 3, GL_FLOAT, GL_FALSE, sizeof(CopyVertex),
+                          at(offsetof(CopyVertex, vertex) + offsetof(MeshVertex, normal)));
     glEnableVertexAttribArray(kColorSlot);
-    glVertexAttribPointer(kColorSlot, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<void*>(offsetof(MeshVertex, color)));
-    glGenBuffers(1, &batch.instance_buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, batch.instance_buffer);
-    for (GLuint column = 0; column < 4; ++column) {
-        glEnableVertexAttribArray(kModelSlot + column);
-        glVertexAttribPointer(
-            kModelSlot + column, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-            reinterpret_cast<void*>(offsetof(Instance, model) + sizeof(glm::vec4) * column));
-        glVertexAttribDivisor(kModelSlot + column, 1);
-    }
-    glEnableVertexAttribArray(kTintSlot);
-    glVertexAttribPointer(kTintSlot, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                          reinterpret_cast<void*>(offsetof(Instance, color)));
-    glVertexAttribDivisor(kTintSlot, 1);
-    glEnableVertexAttribArray(kGlowSlot);
-    glVertexAttribPointer(kGlowSlot, 1, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                          reinterpret_cast<void*>(offsetof(Instance, glow)));
-    glVertexAttribDivisor(kGlowSlot, 1);
-    glEnableVertexAttribArray(kGreySlot);
-    glVertexAttribPointer(kGreySlot, 1, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                          reinterpret_cast<void*>(offsetof(Instance, grey)));
-    glVertexAttribDivisor(kGreySlot, 1);
+    glVertexAttribPointer(kColorSlot, 4, GL_FLOAT, GL_FALSE, sizeof(CopyVertex),
+                          at(offsetof(CopyVertex, vertex) + offsetof(MeshVertex, color)));
+    glEnableVertexAttribArray(kCopySlot);
+    glVertexAttribPointer(kCopySlot, 1, GL_FLOAT, GL_FALSE, sizeof(CopyVertex),
+                          at(offsetof(CopyVertex, copy)));
     glBindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    MakeCopies(batch, 1);
     return glGetError() == GL_NO_ERROR;
 }
 
+void SceneRenderer::MakeCopies(Batch& batch, std::size_t wanted) {
+    if (wanted <= batch.copies) return;
+    // Doubled, so a growing crowd remakes the buffer a few times at most.
+    batch.copies = std::min(InstanceUniforms::kPerDraw, std::bit_ceil(wanted));
+    std::vector<CopyVertex> copies;
+    copies.reserve(batch.copies * batch.mesh.size());
+    for (std::size_t copy = 0; copy < batch.copies; ++copy)
+        for (const MeshVertex& vertex : batch.mesh)
+            copies.push_back({vertex, static_cast<float>(copy)});
+    glBindBuffer(GL_ARRAY_BUFFER, batch.mesh_buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(copies.size() * sizeof(CopyVertex)),
+                 copies.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
 void SceneRenderer::WarmUp(const DrawTarget& target) {
-    // A zero-sized instance: the full pipeline is set up, no pixel is touched.
-    visible_.assign(1, Instance{glm::mat4(0.0f), glm::vec4(0.0f), 0.0f});
+    // A zero-sized instance of every mesh: the full pipeline is set up, no pixel is touched.
+    const Instance nothing{glm::mat4(0.0f), glm::vec4(0.0f)};
+    for (Batch& batch : batches_) {
+        batch.casters.assign(1, nothing);
+        batch.receivers.clear();
+    }
     glEnable(GL_DEPTH_TEST);
     shadow_map_.BeginPass();
     glUseProgram(shadow_program_.id());
-    for (Batch& batch : batches_)
-        UploadAndDraw(batch, visible_);
+    DrawBatches(shadow_instances_, nullptr, false);
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     glViewport(target.viewport.x, target.viewport.y, target.viewport.z, target.viewport.w);
     glUseProgram(scene_program_.id());
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadow_map_.texture());
-    for (Batch& batch : batches_)
-        UploadAndDraw(batch, visible_);
+    DrawBatches(scene_instances_, nullptr, true);
     glBindTexture(GL_TEXTURE_2D, 0);
-    glBindVertexArray(0);
     glUseProgram(0);
     glDisable(GL_DEPTH_TEST);
-    visible_.clear();
+    for (Batch& batch : batches_)
+        batch.casters.clear();
 }
 
 void SceneRenderer::Gather(const World& world) {
@@ -725,13 +744,7 @@ void SceneRenderer::DrawShadowPass(const glm::mat4& light_matrix) {
     glUseProgram(shadow_program_.id());
     glUniformMatrix4fv(shadow_program_.Uniform("u_light_matrix"), 1, GL_FALSE,
                        glm::value_ptr(light_matrix));
-    const Frustum frustum = FrustumOf(light_matrix);
-    for (Batch& batch : batches_) {
-        visible_.clear();
-        for (const Instance& instance : batch.casters)
-            if (frustum.MayContain(instance.model, batch.radius)) visible_.push_back(instance);
-        UploadAndDraw(batch, visible_);
-    }
+    DrawBatches(shadow_instances_, &light_matrix, false);
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -759,16 +772,7 @@ void SceneRenderer::DrawScenePass(const Camera& camera, const glm::mat4& view_pr
     glUniform3fv(scene_program_.Uniform("u_camera_position"), 1, glm::value_ptr(eye));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadow_map_.texture());
-    const Frustum frustum = FrustumOf(view_projection);
-    for (Batch& batch : batches_) {
-        // Only what this camera can see goes to the GL: the software renderer shades every
-        // vertex it is given, on this thread, before it clips anything.
-        visible_.clear();
-        for (const auto* list : {&batch.casters, &batch.receivers})
-            for (const Instance& instance : *list)
-                if (frustum.MayContain(instance.model, batch.radius)) visible_.push_back(instance);
-        UploadAndDraw(batch, visible_);
-    }
+    DrawBatches(scene_instances_, &view_projection, true);
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
@@ -794,21 +798,36 @@ void SceneRenderer::DrawSky(const Camera& camera, const glm::mat4& view_projecti
     glUseProgram(0);
 }
 
-void SceneRenderer::UploadAndDraw(Batch& batch, const std::vector<Instance>& instances) {
-    if (instances.empty()) return;
-    glBindVertexArray(batch.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, batch.instance_buffer);
-    const std::size_t count = instances.size();
-    if (count > batch.instance_capacity) {
-        // Grow with headroom, so a busy scene settles on one buffer size.
-        batch.instance_capacity = count + count / 2 + 64;
-        glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(batch.instance_capacity * sizeof(Instance)), nullptr,
-                     GL_STREAM_DRAW);
+void SceneRenderer::DrawBatches(InstanceUniforms& uniforms, const glm::mat4* clip, bool receivers) {
+    const std::optional<Frustum> frustum =
+        clip != nullptr ? std::optional(FrustumOf(*clip)) : std::nullopt;
+    // Only what the pass can see goes to the GL: the software renderers shade every vertex
+    // they are given before they clip anything. The pass's instances go up in one upload.
+    uniforms.Clear();
+    draws_.clear();
+    for (std::size_t index = 0; index < batches_.size(); ++index) {
+        Batch& batch = batches_[index];
+        visible_.clear();
+        for (const auto* list : {&batch.casters, &batch.receivers}) {
+            if (list == &batch.receivers && !receivers) continue;
+            for (const Instance& instance : *list)
+                if (!frustum || frustum->MayContain(instance.model, batch.radius))
+                    visible_.push_back(instance);
+        }
+        MakeCopies(batch, visible_.size());
+        for (std::size_t first = 0; first < visible_.size(); first += batch.copies) {
+            const std::size_t count = std::min(batch.copies, visible_.size() - first);
+            draws_.push_back({index, uniforms.Add(visible_.data() + first, count), count});
+        }
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count * sizeof(Instance)),
-                    instances.data());
-    glDrawArraysInstanced(GL_TRIANGLES, 0, batch.vertex_count, static_cast<GLsizei>(count));
+    uniforms.Upload();
+    for (const PassDraw& draw : draws_) {
+        const Batch& batch = batches_[draw.batch];
+        uniforms.Bind(draw.start);
+        glBindVertexArray(batch.vao);
+        glDrawArrays(GL_TRIANGLES, 0, batch.vertex_count * static_cast<GLsizei>(draw.count));
+    }
+    glBindVertexArray(0);
 }
 
 std::size_t SceneRenderer::instance_count() const {

@@ -9,6 +9,7 @@
 #include <glm/glm.hpp>
 
 #include "app/render/Gl.h"
+#include "app/render/InstanceUniforms.h"
 #include "app/render/Mesh.h"
 #include "app/render/ModelKit.h"
 #include "app/render/OverlayItem.h"
@@ -35,8 +36,10 @@ class World;
 /// AddModel under its `model` name), the track's ballast, sleepers and
 /// rails, the wagons' free seats, and the particle effects that are playing. One sun with a
 /// filtered shadow map that follows the camera, hemisphere ambient light, horizon fog under a sky
-/// gradient, output encoded to sRGB in the shader. Instances are batched per mesh with their tint
-/// as an instance attribute, and every buffer is reused from frame to frame.
+/// gradient, output encoded to sRGB in the shader. Instances are batched per mesh, drawn as
+/// repeated copies of it that read their placement and tint from a uniform block (one draw for
+/// many, where the software renderers run an instanced draw once per instance), and every
+/// buffer is reused from frame to frame.
 class SceneRenderer {
   public:
     SceneRenderer() = default;
@@ -70,21 +73,22 @@ class SceneRenderer {
     std::size_t instance_count() const;
 
   private:
-    struct Instance {
-        glm::mat4 model;
-        glm::vec4 color;
-        float glow = 0.0f;  ///< 1 for lamps, which light themselves
-        float grey = 0.0f;  ///< 0..1 towards the colour's own grey (something closed)
-    };
+    using Instance = MeshInstance;
     struct Batch {
         GLuint vao = 0;
-        GLuint mesh_buffer = 0;
-        GLuint instance_buffer = 0;
-        GLsizei vertex_count = 0;
-        float radius = 0.87f;               ///< of the mesh about its origin, for culling
-        std::size_t instance_capacity = 0;  ///< what the GL buffer can hold
-        std::vector<Instance> casters;      ///< drawn in the sun's pass and the camera's
-        std::vector<Instance> receivers;    ///< only in the camera's (flat marks, the ground)
+        GLuint mesh_buffer = 0;        ///< `copies` copies of the mesh, one after another
+        std::vector<MeshVertex> mesh;  ///< one copy, kept to make more
+        std::size_t copies = 0;
+        GLsizei vertex_count = 0;         ///< of one copy
+        float radius = 0.87f;             ///< of the mesh about its origin, for culling
+        std::vector<Instance> casters;    ///< drawn in the sun's pass and the camera's
+        std::vector<Instance> receivers;  ///< only in the camera's (flat marks, the ground)
+    };
+    /// One draw of a pass: up to a batch's copies of its instances, held at `start`.
+    struct PassDraw {
+        std::size_t batch;
+        std::size_t start;
+        std::size_t count;
     };
     /// What the looks of an object and its ancestors say, carried down to everything under it.
     struct Motion {
@@ -130,6 +134,9 @@ class SceneRenderer {
     };
 
     bool BuildBatch(Batch& batch, const MeshData& mesh);
+    /// Makes the batch's buffer hold enough copies of its mesh to draw `wanted` instances at
+    /// once, up to InstanceUniforms::kPerDraw.
+    void MakeCopies(Batch& batch, std::size_t wanted);
     std::size_t AddBatch(const MeshData& mesh);
     void GatherObject(const SceneObject& object, const Motion& inherited);
     Motion OwnMotion(const SceneObject& object, const Motion& inherited) const;
@@ -145,7 +152,9 @@ class SceneRenderer {
     void DrawShadowPass(const glm::mat4& light_matrix);
     void DrawScenePass(const Camera& camera, const glm::mat4& view_projection);
     void DrawSky(const Camera& camera, const glm::mat4& view_projection);
-    void UploadAndDraw(Batch& batch, const std::vector<Instance>& instances);
+    /// Draws every batch's instances that the view of `clip` (a view-projection) may hold,
+    /// all without one, the receivers too when asked, with the bound program.
+    void DrawBatches(InstanceUniforms& uniforms, const glm::mat4* clip, bool receivers);
     void BuildTrackLook(const TrackPath& path, TrackLook& look) const;
 
     ShaderProgram scene_program_;
@@ -153,9 +162,12 @@ class SceneRenderer {
     ShaderProgram sky_program_;
     GLuint sky_vao_ = 0;
     ShadowMap shadow_map_;
+    InstanceUniforms shadow_instances_;  ///< one per pass, so a pass never waits on the last
+    InstanceUniforms scene_instances_;
     std::vector<Batch> batches_;  ///< the primitives by kind, then the models
     std::unordered_map<std::string, ModelLook> models_;  ///< by model name
     std::vector<Instance> visible_;                      ///< one batch's instances in view, reused
+    std::vector<PassDraw> draws_;                        ///< the pass's draws, reused
     std::vector<OverlaySource> overlay_sources_;
     std::unordered_map<const TrackPath*, TrackLook> tracks_;
     glm::vec3 eye_{0.0f};  ///< the camera's position in the gathered frame
