@@ -3,16 +3,18 @@
 #include <glm/glm.hpp>
 
 #include "app/render/Gl.h"
+#include "app/render/ShaderProgram.h"
 
 namespace loopline {
 
 /// The off-screen target the 3D view is drawn into, in a corner as large as the frame can
 /// afford and 4x multisampled while it can, then stretched onto the view's rectangle of the
-/// window's framebuffer. Its buffers are made at the view's full size, when the view first
-/// needs them or changes size, so a change of scale or samples makes nothing new and asks the
-/// GL nothing. A multisampled picture is resolved into the same corner of the single-sampled
-/// buffer first: WebGL2 resolves only into the same rectangle of a buffer of its format, and
-/// only a single-sampled read may be moved and stretched.
+/// window's framebuffer by drawing it as a texture: the software renderers blit on one thread
+/// but draw on all, and at a phone's pixel ratio the stretch is millions of pixels. Its buffers are
+/// made at the view's full size, when the view first needs them or changes size, so a change of
+/// scale or samples makes nothing new and asks the GL nothing. A multisampled picture is resolved
+/// into the same corner of the single-sampled buffer first: WebGL2 resolves only into the same
+/// rectangle of a buffer of its format, and only a single-sampled read may be moved and stretched.
 class ViewTarget {
   public:
     static constexpr int kSamples = 4;
@@ -35,8 +37,11 @@ class ViewTarget {
     void ResolveToWindow(glm::ivec2 origin, glm::ivec2 size) const;
 
   private:
-    /// One framebuffer with a colour and a depth buffer of `samples` (0 for one) at `full_`.
+    /// One framebuffer with a colour and a depth buffer of `samples` (0 for one) at `full_`;
+    /// the single-sampled one's colour is a texture, which the stretch reads.
     bool Make(GLsizei samples, GLuint& framebuffer, GLuint& color, GLuint& depth);
+    /// The program and the empty vertex array that draw the stretch; made once.
+    bool MakeStretch();
     void Release();
 
     GLenum color_format_ = GL_RGBA8;
@@ -44,11 +49,13 @@ class ViewTarget {
     glm::ivec2 size_{0};  ///< the corner drawn this frame
     bool multisampled_ = false;
     GLuint framebuffer_ = 0;  ///< single-sampled: drawn into, or the resolve's copy
-    GLuint color_ = 0;
+    GLuint color_ = 0;        ///< a texture
     GLuint depth_ = 0;
     GLuint multisampled_framebuffer_ = 0;  ///< made the first time it is wanted
     GLuint multisampled_color_ = 0;
     GLuint multisampled_depth_ = 0;
+    ShaderProgram stretch_program_;
+    GLuint stretch_vao_ = 0;
     bool failed_ = false;  ///< the GL refused once; not asked again
     bool multisample_failed_ = false;
 };
