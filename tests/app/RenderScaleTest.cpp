@@ -43,6 +43,7 @@ TEST(RenderScale, KeepsTheFrameTimeBySteppingTheScaleAndMultisampling) {
         float lowest;  ///< the scale it settles at, at least
         float highest;
         bool multisampled;
+        bool shadows_every_frame = true;
     };
     const std::vector<Case> cases = {
         {"a 60 Hz window with time to spare keeps everything", {0.004, 0.008}, 1.0f, 1.0f, true},
@@ -51,7 +52,18 @@ TEST(RenderScale, KeepsTheFrameTimeBySteppingTheScaleAndMultisampling) {
          1.0f,
          1.0f,
          false},
-        {"a phone whose frames stay slow goes to the lowest scale", {0.05, 0.2}, 0.5f, 0.5f, false},
+        {"a phone whose frames stay slow goes to the lowest scale and renews shadows every "
+         "other frame",
+         {0.05, 0.2},
+         0.5f,
+         0.5f,
+         false,
+         false},
+        {"a phone whose frames fit at the lowest scale keeps its shadows",
+         {0.005, 0.09},
+         0.5f,
+         0.6f,
+         false},
         {"a view a little too dear steps down to where the frames fit",
          {0.01, 0.03},
          0.65f,
@@ -65,6 +77,7 @@ TEST(RenderScale, KeepsTheFrameTimeBySteppingTheScaleAndMultisampling) {
         EXPECT_GE(scale.scale(), c.lowest);
         EXPECT_LE(scale.scale(), c.highest);
         EXPECT_EQ(scale.multisampled(), c.multisampled);
+        EXPECT_EQ(scale.shadows_every_frame(), c.shadows_every_frame);
     }
 }
 
@@ -81,7 +94,13 @@ TEST(RenderScale, MovesInSmallStepsAndComesBackWhenFramesAreQuickAgain) {
         before = scale.scale();
     }
     EXPECT_EQ(scale.scale(), RenderScale::kLowest);
-    // Quick frames raise it again, the samples last of all.
+    EXPECT_FALSE(scale.shadows_every_frame());
+    // Quick frames bring the shadows back first, before any pixel of scale.
+    for (int frame = 0; frame < 600 && !scale.shadows_every_frame(); ++frame)
+        scale.NoteFrame(1.0 / 60.0);
+    EXPECT_TRUE(scale.shadows_every_frame());
+    EXPECT_EQ(scale.scale(), RenderScale::kLowest);
+    // Then they raise the scale again, the samples last of all.
     Play(scale, 1.0 / 60.0, 10.0);
     EXPECT_EQ(scale.scale(), RenderScale::kHighest);
     Play(scale, 1.0 / 60.0, 2.0);

@@ -700,13 +700,18 @@ void SceneRenderer::AddParticles(const SceneObject& object, float elapsed, float
 }
 
 void SceneRenderer::Draw(const Camera& camera, float aspect, const DrawTarget& target,
-                         std::vector<OverlayItem>* overlay) {
+                         std::vector<OverlayItem>* overlay, bool shadows_may_wait) {
     const glm::mat4 view = camera.ViewMatrix();
     const glm::mat4 view_projection = camera.ProjectionMatrix(aspect) * view;
     const glm::vec3 camera_position = glm::vec3(glm::inverse(view)[3]);
 
-    shadow_map_.Fit(view_projection, camera_position, kToSun, kShadowReach, kCasterHeight);
-    DrawShadowPass(shadow_map_.light_matrix());
+    const bool renew_shadows = !shadows_may_wait || shadows_waited_ || shadow_camera_ != &camera;
+    if (renew_shadows) {
+        shadow_map_.Fit(view_projection, camera_position, kToSun, kShadowReach, kCasterHeight);
+        DrawShadowPass(shadow_map_.light_matrix());
+        shadow_camera_ = &camera;
+    }
+    shadows_waited_ = !renew_shadows;
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     glViewport(target.viewport.x, target.viewport.y, target.viewport.z, target.viewport.w);
     DrawScenePass(camera, view_projection);

@@ -66,9 +66,11 @@ class SceneRenderer {
     /// Collects what the scene shows now; call once per frame before drawing.
     void Gather(const World& world);
     /// Draws the gathered frame as `camera` sees it into `target`; with `overlay`, also lists
-    /// where labels and sprites land on that view.
+    /// where labels and sprites land on that view. With `shadows_may_wait`, the sun's pass is
+    /// drawn in every other frame only (for the same camera): the map and the light it was
+    /// drawn with stay together, so still shadows stay exact and a moving one is a frame late.
     void Draw(const Camera& camera, float aspect, const DrawTarget& target,
-              std::vector<OverlayItem>* overlay);
+              std::vector<OverlayItem>* overlay, bool shadows_may_wait = false);
     /// Instances in the last gathered frame, over all meshes (for the frame report).
     std::size_t instance_count() const;
 
@@ -170,7 +172,9 @@ class SceneRenderer {
     std::vector<PassDraw> draws_;                        ///< the pass's draws, reused
     std::vector<OverlaySource> overlay_sources_;
     std::unordered_map<const TrackPath*, TrackLook> tracks_;
-    glm::vec3 eye_{0.0f};  ///< the camera's position in the gathered frame
+    glm::vec3 eye_{0.0f};                    ///< the camera's position in the gathered frame
+    const Camera* shadow_camera_ = nullptr;  ///< whose view the shadow map was last fit to
+    bool shadows_waited_ = false;            ///< the last frame drew no sun's pass
 };
 
 }  // namespace loopline

@@ -223,7 +223,8 @@ void GameSession::DrawView(const ViewRect& view) {
     const DrawTarget target = off_screen
                                   ? DrawTarget{view_target_->framebuffer(), {0, 0, size.x, size.y}}
                                   : DrawTarget{0, {glm::ivec2(view.origin), full}};
-    renderer_->Draw(*camera_, camera_->screen_size.x / camera_->screen_size.y, target, &overlay_);
+    renderer_->Draw(*camera_, camera_->screen_size.x / camera_->screen_size.y, target, &overlay_,
+                    !script_ && !render_scale_.shadows_every_frame());
     if (off_screen) view_target_->ResolveToWindow(glm::ivec2(view.origin), full);
 }
 

@@ -39,12 +39,16 @@ void RenderScale::Adjust() {
     const double load = smoothed_ / kTargetSeconds;
     if (load > kMultisampleOffAbove) multisampled_ = false;
     if (load > kLowerAbove) {
+        if (scale_ == kLowest) shadows_every_frame_ = false;
         // The pixels drawn go with the square of the scale; a step takes off what the frame
         // is over, up to the largest step.
         const float wanted = scale_ * static_cast<float>(std::sqrt(1.0 / load));
         scale_ = std::max({kLowest, wanted, scale_ - kLargestDrop});
     } else if (load < kRaiseBelow) {
-        if (scale_ < kHighest)
+        // What went last comes back first.
+        if (!shadows_every_frame_)
+            shadows_every_frame_ = true;
+        else if (scale_ < kHighest)
             scale_ = std::min(kHighest, scale_ + kRise);
         else if (load < kMultisampleOnBelow)
             multisampled_ = true;

@@ -4,6 +4,7 @@ namespace loopline {
 
 /// Keeps the frame within its time by drawing the 3D view at a share of the view's pixels and
 /// multisampling it only while there is time to spare; the screens keep their full resolution.
+/// Frames still too slow at the lowest scale renew the sun's shadows every other frame.
 /// It follows the frames' wall time, smoothed, and moves in small steps at most twice a second
 /// with a band between lowering and raising, so a view never pumps from frame to frame.
 class RenderScale {
@@ -19,6 +20,8 @@ class RenderScale {
     float scale() const { return scale_; }
     /// Whether the view is drawn multisampled.
     bool multisampled() const { return multisampled_; }
+    /// Whether the shadows are drawn anew in every frame.
+    bool shadows_every_frame() const { return shadows_every_frame_; }
     double smoothed_seconds() const { return smoothed_; }
 
   private:
@@ -28,6 +31,7 @@ class RenderScale {
     double since_adjust_ = 0.0;               ///< wall seconds since the last step
     float scale_ = kHighest;
     bool multisampled_ = true;
+    bool shadows_every_frame_ = true;
 };
 
 }  // namespace loopline
