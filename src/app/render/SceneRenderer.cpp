@@ -394,6 +394,7 @@ bool SceneRenderer::BuildBatch(Batch& batch, const MeshData& mesh) {
 }
 
 void SceneRenderer::MakeCopies(Batch& batch, std::size_t wanted) {
+    wanted = std::min(wanted, InstanceUniforms::kPerDraw);
     if (wanted <= batch.copies) return;
     // Doubled, so a growing crowd remakes the buffer a few times at most.
     batch.copies = std::min(InstanceUniforms::kPerDraw, std::bit_ceil(wanted));
