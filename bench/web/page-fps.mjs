@@ -72,6 +72,7 @@ try {
                        { type: "touchStart", touchPoints: [{ x: at.x, y: at.y, id: 1 }] });
       await framesPerSecond(g.page, 2000);  // the view's scale settles
       const gameFps = await framesPerSecond(g.page, seconds * 1000);
+      const view = await g.page.evaluate(() => loopline.view());
       await g.cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
       const dump = await g.page.evaluate(() => loopline.dump());
       await g.context.close();
@@ -83,9 +84,13 @@ try {
       await framesPerSecond(b.page, 2000);
       const bareFps = await framesPerSecond(b.page, seconds * 1000);
       await b.context.close();
-      rows.push({ throttle, ratio, gameFps, bareFps, distance: dump.train.distance });
+      rows.push({ throttle, ratio, gameFps, bareFps, distance: dump.train.distance, view });
+      const drawn = `view at ${Math.round(view.scale * 100)}%` +
+                    (view.multisampled ? ", 4x samples" : "") +
+                    (view.shadows_every_frame ? "" : ", shadows every other frame");
       console.log(`throttle ${throttle}x, pixel ratio ${ratio}: page ${gameFps.toFixed(1)} fps,` +
-                  ` bare page ${bareFps.toFixed(1)} fps (the train drove to ${dump.train.distance.toFixed(0)})`);
+                  ` bare page ${bareFps.toFixed(1)} fps (${drawn}; the train drove to` +
+                  ` ${dump.train.distance.toFixed(0)})`);
     }
   }
 } finally {

@@ -69,6 +69,7 @@ TEST(RenderScale, KeepsTheFrameTimeBySteppingTheScaleAndMultisampling) {
          0.65f,
          0.95f,
          false},
+        {"frames a tenth over the target are not left there", {0.012, 0.024}, 0.8f, 0.95f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,6 +79,10 @@ TEST(RenderScale, KeepsTheFrameTimeBySteppingTheScaleAndMultisampling) {
         EXPECT_LE(scale.scale(), c.highest);
         EXPECT_EQ(scale.multisampled(), c.multisampled);
         EXPECT_EQ(scale.shadows_every_frame(), c.shadows_every_frame);
+        // Wherever the view can be made to fit, the frames end within the target.
+        if (c.shadows_every_frame) {
+            EXPECT_LE(c.cost.Of(scale), RenderScale::kTargetSeconds);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cfloat>
 
 #include <imgui.h>
+#include <nlohmann/json.hpp>
 
 #include "app/SceneRoles.h"
 #include "app/StateDump.h"
@@ -272,6 +273,14 @@ std::optional<glm::vec2> GameSession::ScreenPointOf(std::string_view name,
 
 std::string GameSession::Dump() const {
     return DumpState(*world_, *scene_).dump();
+}
+
+std::string GameSession::ViewReport() const {
+    return nlohmann::json{{"scale", render_scale_.scale()},
+                          {"multisampled", render_scale_.multisampled()},
+                          {"shadows_every_frame", render_scale_.shadows_every_frame()},
+                          {"frame_ms", render_scale_.smoothed_seconds() * 1000.0}}
+        .dump();
 }
 
 }  // namespace loopline

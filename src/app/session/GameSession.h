@@ -116,6 +116,9 @@ class GameSession {
     std::optional<glm::vec2> ScreenPointOf(std::string_view name, std::string& error) const;
     /// The simulator's dump of this moment, as JSON text.
     std::string Dump() const;
+    /// How the 3D view is drawn now, as JSON: "scale", "multisampled", "shadows_every_frame"
+    /// and the smoothed "frame_ms" that they follow.
+    std::string ViewReport() const;
     SoundCue Cue() const { return CueOf(game_, player_); }
     bool paused() const { return paused_; }
     /// BuildWorld has made the world and its scene.

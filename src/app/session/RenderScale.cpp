@@ -13,7 +13,7 @@ constexpr double kSmoothing = 0.1;
 constexpr double kAdjustSeconds = 0.5;
 /// Frames slower than this share of the target lower the scale; faster than the other raise
 /// it. Between the two it stays.
-constexpr double kLowerAbove = 1.1;
+constexpr double kLowerAbove = 1.0;
 constexpr double kRaiseBelow = 0.7;
 /// The largest step down and the step up, in scale.
 constexpr float kLargestDrop = 0.15f;

@@ -54,6 +54,11 @@ EM_JS(void, loopline_expose, (void* game), {
             const [x, y] = answer.split(" ").map(Number);
             return { x, y };
         },
+        // How the 3D view is drawn now (its share of the pixels, samples, shadows, the frame
+        // time it follows), for the frame rate's benchmark.
+        view() {
+            return JSON.parse(take(ccall("loopline_view", "number", ["number"], [game])));
+        },
     };
     window.addEventListener("pagehide", () => ccall("loopline_page_shown", null,
                                                     ["number", "number"], [game, 0]));
@@ -97,6 +102,10 @@ EMSCRIPTEN_KEEPALIVE char* loopline_run(loopline::WebGame* game, const char* tex
 
 EMSCRIPTEN_KEEPALIVE char* loopline_dump(loopline::WebGame* game) {
     return ForPage(game->Dump());
+}
+
+EMSCRIPTEN_KEEPALIVE char* loopline_view(loopline::WebGame* game) {
+    return ForPage(game->ViewReport());
 }
 
 EMSCRIPTEN_KEEPALIVE char* loopline_locate(loopline::WebGame* game, const char* name) {

@@ -32,6 +32,7 @@ class WebGame {
     /// script still playing), empty when it starts. Its end goes to the page.
     std::string RunScript(const std::string& text);
     std::string Dump() const { return session_.Dump(); }
+    std::string ViewReport() const { return session_.ViewReport(); }
     /// Where a player would press the named widget or object, as "x y" in canvas CSS pixels;
     /// "!reason" when it cannot be pressed.
     std::string Locate(const std::string& name) const;
