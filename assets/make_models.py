@@ -72,7 +72,7 @@ PALETTE = {
     "type_2": "#56B4E9",
     "type_3": "#009E73",
     "type_4": "#CC79A7",
-    "type_5": "#333333",
+    "type_5": "#D55E00",
 }
 
 EMISSIVE = {"lamp": 2.0, "light_red_glow": 3.0, "light_green_glow": 3.0}
@@ -565,8 +565,8 @@ def station(folder):
 
 def shop(folder):
     """Nodes: "Shop" > "Building", "Sign". The track runs along z through the origin; the shop
-    stands on the +x side, its door and awning towards the track. "SHOP" is written on both
-    slopes of its roof, so it reads from a camera high above on either side."""
+    stands on the +x side, its door and awning towards the track. "SHOP" stands on a board
+    over the roof, facing the camera of the main scene (which sets the shop's yaw to 90)."""
     m = Model("shop", "Shop")
     house = m.part("Building")
     bx, bw, bd, bh = 13.0, 8.0, 16.0, 4.6
@@ -592,19 +592,25 @@ def shop(folder):
     house.done()
 
     sign = m.part("Sign")
-    # "SHOP" on each slope, lying on it, readable from its own side
-    for side in (-1.0, 1.0):
-        mid_x = bx + side * half / 2
-        mid_y = bh + 0.25 + rise / 2
-        s, c = math.sin(slope), math.cos(slope)
-        # text x along the ridge, reading left to right for someone on this side; text z
-        # out of the slope; text y up the slope
-        plane = Matrix(((0.0, -side * c, side * s, mid_x), (0.0, s, c, mid_y),
-                        (-side, 0.0, 0.0, 0.0), (0.0, 0.0, 0.0, 1.0)))
-        # the letter board, then the letters on it
-        sign.box((0.0, 0.0, 0.04), (bd - 2.0, rise / math.sin(slope) * 0.8, 0.08), "sign_white",
-                 transform=plane)
-        sign.text("SHOP", 3.0, "red", transform=plane @ move(0.0, 0.0, 0.08), depth=0.02)
+    # "SHOP" on a board over the ridge, turned and tilted to face the game's camera, which
+    # looks down steeply along the track's heading turned 45 degrees towards the shop's side:
+    # from this model's -x, -z. Lettering on the slopes would read along the ridge, sideways.
+    across = Vector((-1.0, 0.0, 1.0)).normalized()  # the lettering's left to right
+    away = Vector((1.0, 0.0, 1.0)).normalized()  # the camera's heading on the ground
+    tilt = math.radians(70.0)  # the camera's look below the horizon
+    face = -away * math.cos(tilt) + Vector((0.0, 1.0, 0.0)) * math.sin(tilt)
+    upward = face.cross(across)
+    top = bh + 0.25 + rise
+    centre = Vector((bx, top + 3.2, 0.0))
+    plane = Matrix(((across.x, upward.x, face.x, centre.x), (across.y, upward.y, face.y, centre.y),
+                    (across.z, upward.z, face.z, centre.z), (0.0, 0.0, 0.0, 1.0)))
+    for post in (-5.0, 5.0):
+        foot = centre + across * post
+        sign.box((foot.x, (top + centre.y) / 2, foot.z), (0.3, centre.y - top, 0.3), "wood_dark")
+    # the letter board with a red rim, then the letters on it
+    sign.box((0.0, 0.0, -0.06), (15.0, 5.8, 0.12), "red", transform=plane)
+    sign.box((0.0, 0.0, 0.0), (14.2, 5.0, 0.02), "sign_white", transform=plane)
+    sign.text("SHOP", 3.8, "red", transform=plane @ move(0.0, 0.0, 0.01), depth=0.02)
     # and a blade sign by the door
     sign.box((bx - bw / 2 - 0.8, 5.0, -7.6), (1.6, 1.2, 0.12), "gold")
     sign.cylinder((bx - bw / 2 - 0.8, 5.0, -7.7), 0.4, 0.1, "coin", axis="z", segments=12)
@@ -614,31 +620,33 @@ def shop(folder):
 
 def stop(folder, kind):
     """Nodes: "Stop_N" > "Post", "Sign". A tall post in the type's colour beside the track (at
-    +x 6), carrying a box whose four sides and top show the number N: whichever way the track
+    +x 6), carrying a white square board framed in that colour, whose four sides and top show
+    the number N in the type's colour: the reverse of a passenger's badge (a disc of the colour
+    with a white number), so a stop never reads as a waiting passenger. Whichever way the track
     runs, the camera sees one side nearly square on, and the top from above. The Sign's origin
-    is the box's centre, 9.4 above the ground."""
+    is the board's centre, 10.6 above the ground."""
     m = Model("stop_%d" % kind, "Stop_%d" % kind)
     tint = "type_%d" % kind
-    ink = "white"
+    board = "sign_white"
     post = m.part("Post")
     post.box((6.0, 0.2, 0.0), (1.8, 0.4, 1.8), "stone_dark")
     post.cylinder((6.0, 4.1, 0.0), 0.22, 7.6, tint, axis="y", segments=8)
     post.box((6.0, 7.85, 0.0), (1.0, 0.3, 1.0), "charcoal")
     post.done()
-    sign = m.part("Sign", at=(6.0, 9.4, 0.0))
-    size = 3.0
-    sign.box((0.0, 0.0, 0.0), (size, size * 0.9, size), tint)
-    # a white rim round the bottom and a frame round the top, so the box reads as a sign
-    sign.box((0.0, -size * 0.45, 0.0), (size + 0.12, 0.18, size + 0.12), ink)
+    sign = m.part("Sign", at=(6.0, 10.6, 0.0))
+    size = 5.0
+    sign.box((0.0, 0.0, 0.0), (size, size * 0.9, size), board)
+    # a thick frame in the type's colour round the bottom and the top edges
+    sign.box((0.0, -size * 0.45, 0.0), (size + 0.24, 0.45, size + 0.24), tint)
     for degrees in (0.0, 90.0, 180.0, 270.0):
         # bars along x run the full width, those along z fit between them
-        length = size + 0.12 if degrees in (0.0, 180.0) else size - 0.12
-        sign.box((0.0, size * 0.45, size / 2), (length, 0.18, 0.12), ink,
+        length = size + 0.24 if degrees in (0.0, 180.0) else size - 0.24
+        sign.box((0.0, size * 0.45, size / 2), (length, 0.45, 0.24), tint,
                  transform=turn("y", degrees))
     for degrees in (0.0, 90.0, 180.0, 270.0):
-        sign.text(str(kind), 1.9, ink,
-                  transform=turn("y", degrees) @ move(0.0, -0.05, size / 2), depth=0.03)
-    sign.text(str(kind), 2.0, ink, transform=move(0.0, size * 0.45, 0.0) @ turn("x", -90.0),
+        sign.text(str(kind), 2.9, tint,
+                  transform=turn("y", degrees) @ move(0.0, 0.05, size / 2), depth=0.03)
+    sign.text(str(kind), 3.1, tint, transform=move(0.0, size * 0.45, 0.0) @ turn("x", -90.0),
               depth=0.03)
     sign.done()
     return m.export(folder)

@@ -23,7 +23,7 @@ if not hasattr(numpy, "bool"):
     numpy.bool = bool
 
 # The passenger types' colours, as PassengerColor gives them (sRGB).
-TYPE_COLOURS = ["#E69F00", "#56B4E9", "#009E73", "#CC79A7", "#333333"]
+TYPE_COLOURS = ["#E69F00", "#56B4E9", "#009E73", "#CC79A7", "#D55E00"]
 
 
 def linear(hex_colour):

@@ -14,6 +14,7 @@
 #include "platform/ParticleEffect.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
+#include "scene/PassengerPalette.h"
 #include "scene/Shapes.h"
 #include "scene/TrainBuilder.h"
 #include "scene_behaviours/DeativerSC.h"
@@ -166,21 +167,8 @@ SceneObject& BuildDropOffPlace(SceneObject& stop, const std::string& name, glm::
 }  // namespace
 
 glm::vec4 PassengerColor(int type) {
-    // Hues far apart for most kinds of colour blindness; the digit on each figure settles it.
-    switch (type) {
-        case 1:
-            return {0.90f, 0.62f, 0.00f, 1.0f};  // orange
-        case 2:
-            return {0.34f, 0.71f, 0.91f, 1.0f};  // sky blue
-        case 3:
-            return {0.00f, 0.62f, 0.45f, 1.0f};  // bluish green
-        case 4:
-            return {0.80f, 0.47f, 0.65f, 1.0f};  // reddish purple
-        case 5:
-            return {0.20f, 0.20f, 0.20f, 1.0f};  // near black
-        default:
-            return {1.0f, 1.0f, 1.0f, 1.0f};
-    }
+    if (type < 1 || type > static_cast<int>(kPassengerTypeColors.size())) return glm::vec4(1.0f);
+    return kPassengerTypeColors[static_cast<std::size_t>(type - 1)];
 }
 
 StationParts BuildStation(World& world, const StationSettings& settings) {
@@ -275,7 +263,9 @@ StopParts BuildUnloadingStop(World& world, const StopSettings& settings) {
                                          "Vigruzka_Trigger", glm::vec3(0.0f), settings.zone_size);
     zone.SetLocalPosition(settings.zone_position);
     zone.SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
-    AddZoneMark(zone, settings.zone_size, PassengerColor(settings.type), type);
+    // No label: a number over the paint would be a badge like a waiting passenger's; the
+    // stop's own sign carries its number.
+    AddZoneMark(zone, settings.zone_size, PassengerColor(settings.type));
     parts.zone = &zone;
 
     parts.place_1 = &BuildDropOffPlace(root, "Place_1", settings.place_1, settings.place_1_spots,

@@ -4,18 +4,9 @@
 
 #include <glm/glm.hpp>
 
-namespace loopline {
+#include "scene/PassengerPalette.h"
 
-/// The colour of each passenger type, 1 to 5: one table for the figures in the 3D view and the
-/// numbered badges over them, so a type reads the same everywhere. The hues stay apart for the
-/// common kinds of colour blindness; the number on every badge settles it for everyone else.
-inline constexpr std::array<glm::vec4, 5> kPassengerTypeColors{{
-    {0.90f, 0.62f, 0.00f, 1.0f},  // 1: orange
-    {0.34f, 0.71f, 0.91f, 1.0f},  // 2: sky blue
-    {0.00f, 0.62f, 0.45f, 1.0f},  // 3: bluish green
-    {0.80f, 0.47f, 0.65f, 1.0f},  // 4: reddish purple
-    {0.20f, 0.20f, 0.20f, 1.0f},  // 5: near black
-}};
+namespace loopline {
 
 /// The colour of passenger type `type` (1 to 5); grey for any other number.
 constexpr glm::vec4 PassengerTypeColor(int type) {
