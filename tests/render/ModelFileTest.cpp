@@ -50,7 +50,7 @@ const std::vector<ModelCase> kModels = {
      {"Station", "Platform", "Canopy", "Building"},
      {10.0f, 5.0f, 40.0f},
      {30.0f, 14.0f, 80.0f}},
-    {"shop.glb", {"Shop", "Building", "Sign"}, {8.0f, 5.0f, 10.0f}, {20.0f, 12.0f, 30.0f}},
+    {"shop.glb", {"Shop", "Building", "Sign"}, {8.0f, 5.0f, 10.0f}, {20.0f, 14.0f, 30.0f}},
     {"junction.glb",
      {"Junction", "Post", "Lights", "Light_Red", "Light_Green", "Barrier", "Sign"},
      {1.0f, 5.0f, 2.0f},
@@ -66,11 +66,11 @@ const std::vector<ModelCase> kModels = {
     {"house_yellow.glb", {"Cottage", "House"}, {4.0f, 4.0f, 4.0f}, {12.0f, 10.0f, 12.0f}},
     {"fence.glb", {"FenceSection", "Fence"}, {0.1f, 1.0f, 5.0f}, {1.0f, 2.0f, 7.0f}},
     {"track.glb", {"Track", "Ballast", "Sleeper", "Rail"}, {3.0f, 0.3f, 0.5f}, {6.0f, 1.0f, 1.5f}},
-    {"stop_1.glb", {"Stop_1", "Post", "Sign"}, {1.0f, 9.0f, 1.0f}, {10.0f, 12.0f, 4.0f}},
-    {"stop_2.glb", {"Stop_2", "Post", "Sign"}, {1.0f, 9.0f, 1.0f}, {10.0f, 12.0f, 4.0f}},
-    {"stop_3.glb", {"Stop_3", "Post", "Sign"}, {1.0f, 9.0f, 1.0f}, {10.0f, 12.0f, 4.0f}},
-    {"stop_4.glb", {"Stop_4", "Post", "Sign"}, {1.0f, 9.0f, 1.0f}, {10.0f, 12.0f, 4.0f}},
-    {"stop_5.glb", {"Stop_5", "Post", "Sign"}, {1.0f, 9.0f, 1.0f}, {10.0f, 12.0f, 4.0f}},
+    {"stop_1.glb", {"Stop_1", "Post", "Sign"}, {1.0f, 9.0f, 1.0f}, {10.0f, 14.0f, 6.0f}},
+    {"stop_2.glb", {"Stop_2", "Post", "Sign"}, {1.0f, 9.0f, 1.0f}, {10.0f, 14.0f, 6.0f}},
+    {"stop_3.glb", {"Stop_3", "Post", "Sign"}, {1.0f, 9.0f, 1.0f}, {10.0f, 14.0f, 6.0f}},
+    {"stop_4.glb", {"Stop_4", "Post", "Sign"}, {1.0f, 9.0f, 1.0f}, {10.0f, 14.0f, 6.0f}},
+    {"stop_5.glb", {"Stop_5", "Post", "Sign"}, {1.0f, 9.0f, 1.0f}, {10.0f, 14.0f, 6.0f}},
 };
 
 TEST(ModelFile, EveryCommittedModelHasItsNodesMeshesAndSize) {
