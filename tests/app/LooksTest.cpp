@@ -93,13 +93,20 @@ TEST(Looks, ABoughtJunctionLightsTheRouteItIsSetToAndATapMovesTheLightAtOnce) {
     const std::string marked = bought["junctions"][0]["marked"];
     ASSERT_NE(marked, "none");
     // The purchase flips the switch; its lit rails are the route the flipped switch sends to.
-    const bool polozjenie = bought["junctions"][0]["Polozjenie"];
     const SceneObject& junction = *sim->scene().junctions[0].root;
     EXPECT_FALSE(junction.GetComponent<Look>()->marks.empty());
 
+    // The fork lies 95 units ahead of the purchase zone, out of the view that shows the sign: a
+    // short drive brings it into sight, the train standing short of the junction's entry. On the
+    // way the switch's own timer may move it, so the tap is measured from where it stands.
+    const json near = Play(*sim, "hold 1.3\nwait 3\n");
+    const bool polozjenie = near["junctions"][0]["Polozjenie"];
+    const std::string marked_near = near["junctions"][0]["marked"];
+    EXPECT_EQ(marked_near == marked, polozjenie == bought["junctions"][0]["Polozjenie"])
+        << "the light follows the switch";
     const json tapped = Play(*sim, "tap Povorot_1\n");
     EXPECT_NE(tapped["junctions"][0]["Polozjenie"], polozjenie) << "the tap switched";
-    EXPECT_NE(tapped["junctions"][0]["marked"], marked) << "and the light moved with it";
+    EXPECT_NE(tapped["junctions"][0]["marked"], marked_near) << "and the light moved with it";
     EXPECT_NE(tapped["junctions"][0]["marked"], "none");
 }
 

@@ -185,7 +185,9 @@ constexpr glm::vec3 kSkyAmbient{0.30f, 0.36f, 0.46f};
 constexpr glm::vec3 kGroundAmbient{0.24f, 0.20f, 0.13f};
 constexpr glm::vec3 kFogColor{0.80f, 0.70f, 0.56f};  // a warm haze, linear
 constexpr glm::vec3 kZenith{0.20f, 0.42f, 0.78f};
-constexpr glm::vec2 kFogRange{180.0f, 650.0f};  ///< camera distance where the haze starts, ends
+// The camera stands about 190 from the train, so the haze starts beyond it and only the far
+// ground, at the top of the view, fades.
+constexpr glm::vec2 kFogRange{240.0f, 650.0f};  ///< camera distance where the haze starts, ends
 constexpr int kShadowMapSize = 1024;
 constexpr float kShadowReach = 420.0f;  ///< how far from the camera the ground gets shadows
 constexpr float kCasterHeight = 30.0f;  ///< tallest caster outside the view that can shade it
