@@ -123,9 +123,11 @@ TEST_P(WindowLooksTest,
              "\n"
              "stop-near NewSpotOpen_1\ntap NewSpotOpen_1\nwait 0.05\ncapture " +
              Path("rising.png") + "\nwait 1.5\ncapture " + Path("risen.png") + "\n"));
-    // The note is dark and lettered in white where the grass was.
+    // The note is dark and lettered in white where the grass was, under the sign beside the
+    // train in the middle of the view (the band leaves out a tall window's bars).
     const auto dark = [](int r, int g, int b) { return r < 45 && g < 45 && b < 55; };
-    EXPECT_GT(PerMille(Shot("short.png"), dark), PerMille(Shot("for-sale.png"), dark) + 1.0);
+    EXPECT_GT(PerMille(Shot("short.png"), dark, 0.45, 0.7),
+              PerMille(Shot("for-sale.png"), dark, 0.45, 0.7) + 1.0);
     const double rising = PerMille(Shot("rising.png"), RoofRed);
     const double risen = PerMille(Shot("risen.png"), RoofRed);
     EXPECT_LT(rising, risen * 0.8) << "the station is still coming up out of the ground";

@@ -429,21 +429,21 @@ TEST_F(WindowTest, AJunctionPurchasePointIsTheSignAndFlashesRedWhenShort) {
     for (int i = 0; i < kShortShots; ++i)
         script += "capture " + Path("short" + std::to_string(i) + ".png") + "\nwait 0.03\n";
     ASSERT_TRUE(Play(script));
-    // In the purchase zone the point stands left of the train, between the top bar and it:
-    // the sign's plate, as large as it reads, under its marker (the old stand-in was a yellow
-    // box on a grey post under the marker, with little slate).
-    constexpr Region kBesideTrain{0.0f, 0.15f, 0.3f, 0.4f};
+    // In the purchase zone the point's sign stands above the train, its slate plate under the
+    // label that names it; the region leaves out most of the label, which does not flash.
+    constexpr Region kSign{0.5f, 0.4f, 0.65f, 0.47f};
     const Picture for_sale = Shot("for-sale.png");
     ASSERT_TRUE(IsWindowShot(for_sale));
-    const int slate = CountPixels(for_sale, kBesideTrain, SignSlate);
-    EXPECT_GT(slate, 600);
+    const int slate = CountPixels(for_sale, kSign, SignSlate);
+    EXPECT_GT(slate, 180);  // measured 296
     // The press it cannot pay for flashes the plate red, as at a station: at the pulse's height
-    // its face is no longer slate. The train stands still, so nothing else in the region changes.
+    // its face is no longer slate (measured 55 at the least). The train stands still, so
+    // nothing else in the region changes.
     int least_slate = slate;
     for (int i = 0; i < kShortShots; ++i) {
         const Picture short_of_money = Shot("short" + std::to_string(i) + ".png");
         ASSERT_TRUE(IsWindowShot(short_of_money));
-        least_slate = std::min(least_slate, CountPixels(short_of_money, kBesideTrain, SignSlate));
+        least_slate = std::min(least_slate, CountPixels(short_of_money, kSign, SignSlate));
     }
     EXPECT_LT(least_slate, slate / 2) << "slate before the press " << slate;
 }
@@ -452,18 +452,20 @@ TEST_F(WindowTest, TheShopStandsBesideTheTrainInTheDepot) {
     SeedStore({{"ConsentAccept", 1}, {"Obuch", 1}});
     ASSERT_TRUE(Play("wait 1.5\ncapture " + Path("depot.png") + "\nstop-in Zagruzka_1\ncapture " +
                      Path("station.png") + "\n"));
-    // The shop's roof carries its sign, red "SHOP" on a white board, below the train in the
-    // picture while it stands in the depot; at the first station the shop is out of sight.
+    // The shop's roof carries its sign, red "SHOP" on a white board facing the camera, below
+    // and left of the train in the picture while it stands in the depot; at the first station
+    // the shop is out of sight. Measured there: 1406 board and 683 letter pixels in the depot,
+    // none at the station.
     const auto board = [](int r, int g, int b) { return r > 225 && g > 225 && b > 215; };
     const auto letters = [](int r, int g, int b) { return r > 200 && g < 110 && b < 110; };
-    constexpr Region kBesideDepot{0.15f, 0.55f, 0.6f, 0.75f};
+    constexpr Region kBesideDepot{0.0f, 0.58f, 0.25f, 0.72f};
     const Picture depot = Shot("depot.png");
     ASSERT_TRUE(IsWindowShot(depot));
-    EXPECT_GT(CountPixels(depot, kBesideDepot, board), 1500);
-    EXPECT_GT(CountPixels(depot, kBesideDepot, letters), 200);
+    EXPECT_GT(CountPixels(depot, kBesideDepot, board), 900);
+    EXPECT_GT(CountPixels(depot, kBesideDepot, letters), 400);
     const Picture station = Shot("station.png");
     ASSERT_TRUE(IsWindowShot(station));
-    EXPECT_LT(CountPixels(station, kBesideDepot, board), 150);
+    EXPECT_LT(CountPixels(station, kBesideDepot, board), 100);
     EXPECT_LT(CountPixels(station, kBesideDepot, letters), 20);
 }
 
