@@ -134,6 +134,27 @@ TEST_F(WindowPictureTest, AStationSignTheMoneyCoversIsAGreenOffer) {
         << "no green offer on the station's sign";
 }
 
+TEST_F(WindowPictureTest, InTheGuidesMenuStepOnlyTheGuidedCardIsLit) {
+    // A first run, played as the guide leads, into the shop.
+    WindowRun run(dir_);
+    ASSERT_TRUE(
+        run.Play("click AgreementOn\nwait 1.5\nstop-in Zagruzka_1\nwait 3\n"
+                 "stop-in Vigruzka_Trigger_Type_1\nwait 3\nstop-in Shop\nwait 2\n"
+                 "capture " +
+                     Path("menu.png") + "\n",
+                 WindowOf(540, 960)));
+    const Picture menu = LoadPicture(dir_ / "menu.png");
+    ASSERT_EQ(menu.width, 540);
+    // The buttons' own bright green; the guide's dim turns it to a dark one. Measured 9130
+    // lit pixels on the capacity card's button, none on the speed card's, which the gift makes
+    // affordable too.
+    const auto lit = [](int r, int g, int b) { return g > 170 && r < 110 && b < 120; };
+    EXPECT_GT(CountPixels(menu, {0.6f, 0.49f, 0.88f, 0.56f}, lit), 5000)
+        << "the guided button is not lit";
+    EXPECT_LT(CountPixels(menu, {0.6f, 0.32f, 0.88f, 0.39f}, lit), 100)
+        << "the speed card is not held back";
+}
+
 TEST_F(WindowPictureTest, AfterTheWindowMovesAClickOnTheGearStillOpensTheSettings) {
     if (!HasProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
     SeedPastTheGuide(0.0f);

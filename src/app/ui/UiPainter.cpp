@@ -434,6 +434,11 @@ void UiPainter::CollectWidgets(const World& world, const CanvasPlacement& canvas
         const SceneObject* screen = ScreenOf(cover->object());
         for (std::size_t i = 0; i < j; ++i) {
             const Entry& under = entries_[i];
+            // A blocker's dim lies under the one thing it leaves lit, by its purpose: the card
+            // over it must not take it away from the rest of the screen.
+            if (const auto* dim = dynamic_cast<const Image*>(under.widget);
+                dim != nullptr && dim->picture == "Blocker")
+                continue;
             // Any opaque picture hides what lies wholly beneath it (a switch's other state).
             if (!style.covers) {
                 if (Inside(under.p0, under.p1, entries_[j].p0, entries_[j].p1))
