@@ -43,11 +43,12 @@ test("the consent screen shows, and a touch tap on ACCEPT hides it", async () =>
       const shot = await screenshot(page);
       return share(shot, acceptButton, isGreen) < 0.2 && share(shot, middleView, isNight) < 0.05;
     });
-    // The 3D view shows behind the HUD: grass everywhere and the locomotive in the middle.
+    // The 3D view shows behind the HUD: grass everywhere and the locomotive in the middle
+    // (measured 0.0125 of the region around it).
     await waitFor("the train in the view", async () => {
       const shot = await screenshot(page);
       return share(shot, middleView, isGrass) > 0.5 &&
-             share(shot, { x0: 0.2, y0: 0.25, x1: 0.8, y1: 0.65 }, isLocomotive) > 0.005;
+             share(shot, { x0: 0.35, y0: 0.45, x1: 0.65, y1: 0.62 }, isLocomotive) > 0.005;
     });
     const seen = await page.evaluate(() => window.seen);
     assert.equal(seen.touchstart, 1);

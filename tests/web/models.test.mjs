@@ -4,8 +4,8 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { serve, launch, phonePage, screenshot, share, waitFor, acceptConsent } from "./harness.mjs";
 
-// Around the shop, left of the track below the train at the start.
-const shopArea = { x0: 0.2, y0: 0.5, x1: 0.6, y1: 0.7 };
+// Around the shop, at the left edge below the train at the start (measured 0.096 teal there).
+const shopArea = { x0: 0.0, y0: 0.58, x1: 0.25, y1: 0.75 };
 const isTeal = ([r, g, b]) => r < 90 && g > 80 && b > 90 && Math.abs(g - b) < 25;
 
 test("the 3D view draws the scene's models", async () => {

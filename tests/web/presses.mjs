@@ -102,7 +102,9 @@ async function startPage(browser, server, viewport, { prefs, setup }) {
 /**
  * Plays `presses` ([name, how] with how "script", "touch" or "mouse") on a page made by
  * startPage, each followed by 1.5 s of game time; the state before and after each. The
- * script clicks a button and taps a thing of the world (`worldTargets`) by its name.
+ * script clicks a button and taps a thing of the world (`worldTargets`) by its name. A press
+ * given as { play: SCRIPT } is a stretch of play between two presses, the same on both pages
+ * (a drive that brings the next target into sight), and is not compared.
  */
 async function play({ browser, server }, start, presses) {
   const viewport = presses.every(([, how]) => how === "script") ? scriptPage : phone;
@@ -111,6 +113,11 @@ async function play({ browser, server }, start, presses) {
     const seen = [];
     let before = await state(page);
     for (const [name, how] of presses) {
+      if (typeof name === "object") {
+        await script(page, name.play);
+        before = await state(page);
+        continue;
+      }
       const inWorld = worldTargets.has(name);
       if (how === "script") await script(page, `${inWorld ? "tap" : "click"} ${name}\n`);
       else {

@@ -27,8 +27,11 @@ test("a touch on a junction's purchase sign buys the junction, and one on the ju
     prefs: { ConsentAccept: int(1), Obuch: int(1), Money: float(5000) },
     setup: "wait 1.5\nstop-in BuyNewRailTrigger_1\nwait 0.5\n",
   };
-  await pressesMatchTheScript(run, atTheSign, ["BuyNewRailTriggerPanel_1", "Povorot_1"], "touch",
-                              (clicked, pressed) => {
+  // The fork lies 95 units ahead of the sign, out of the view there: a short drive brings it
+  // into sight, the train standing short of the junction's entry.
+  const toTheFork = { play: "hold 1.3\nwait 3\n" };
+  await pressesMatchTheScript(run, atTheSign, ["BuyNewRailTriggerPanel_1", toTheFork, "Povorot_1"],
+                              "touch", (clicked, pressed) => {
     assert.deepEqual(pressed[0].after.junctions[0].slice(0, 2), ["Povorot_1", true]);
     assert.notEqual(pressed[1].after.junctions[0][2], pressed[1].before.junctions[0][2],
                     "the junction switched");
