@@ -14,6 +14,7 @@
 
 #include "app/render/ModelFile.h"
 #include "app/render/ShapeMeshes.h"
+#include "app/render/SharedVertices.h"
 #include "app/render/TrackBed.h"
 #include "platform/Camera.h"
 #include "platform/Log.h"
@@ -292,7 +293,8 @@ Frustum FrustumOf(const glm::mat4& m) {
 SceneRenderer::~SceneRenderer() {
     for (Batch& batch : batches_) {
         if (batch.vao != 0) glDeleteVertexArrays(1, &batch.vao);
-        if (batch.mesh_buffer != 0) glDeleteBuffers(1, &batch.mesh_buffer);
+        for (const GLuint buffer : {batch.mesh_buffer, batch.triangle_buffer, batch.outline_buffer})
+            if (buffer != 0) glDeleteBuffers(1, &buffer);
     }
     if (sky_vao_ != 0) glDeleteVertexArrays(1, &sky_vao_);
 }
@@ -370,8 +372,10 @@ std::size_t SceneRenderer::AddBatch(const MeshData& mesh) {
 }
 
 bool SceneRenderer::BuildBatch(Batch& batch, const MeshData& mesh) {
-    batch.mesh = mesh.vertices;
-    batch.vertex_count = static_cast<GLsizei>(mesh.vertices.size());
+    SharedVertices shared = ShareVertices(mesh);
+    batch.mesh = std::move(shared.vertices);
+    batch.triangles = std::move(shared.triangles);
+    batch.outline = std::move(shared.outline);
     batch.radius = BoundingRadius(mesh);
     glGenVertexArrays(1, &batch.vao);
     glBindVertexArray(batch.vao);
@@ -409,6 +413,24 @@ void SceneRenderer::MakeCopies(Batch& batch, std::size_t wanted) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(copies.size() * sizeof(CopyVertex)),
                  copies.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    // The element buffers are not part of the vertex array: each draw binds the one its pass
+    // reads, so they are made with none bound.
+    glBindVertexArray(0);
+    const auto base = static_cast<std::uint32_t>(batch.mesh.size());
+    for (auto [buffer, indices] : {std::pair{&batch.triangle_buffer, &batch.triangles},
+                                   std::pair{&batch.outline_buffer, &batch.outline}}) {
+        std::vector<std::uint32_t> all;
+        all.reserve(batch.copies * indices->size());
+        for (std::size_t copy = 0; copy < batch.copies; ++copy)
+            for (const std::uint32_t index : *indices)
+                all.push_back(index + base * static_cast<std::uint32_t>(copy));
+        if (*buffer == 0) glGenBuffers(1, buffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, *buffer);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(all.size() * sizeof(std::uint32_t)), all.data(),
+                     GL_STATIC_DRAW);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 void SceneRenderer::WarmUp(const DrawTarget& target) {
@@ -833,7 +855,12 @@ void SceneRenderer::DrawBatches(InstanceUniforms& uniforms, const glm::mat4* cli
         const Batch& batch = batches_[draw.batch];
         uniforms.Bind(draw.start);
         glBindVertexArray(batch.vao);
-        glDrawArrays(GL_TRIANGLES, 0, batch.vertex_count * static_cast<GLsizei>(draw.count));
+        // The sun's pass reads positions alone: corners at one place are one there.
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER,
+                     receivers ? batch.triangle_buffer : batch.outline_buffer);
+        const std::size_t per_copy = receivers ? batch.triangles.size() : batch.outline.size();
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(per_copy * draw.count), GL_UNSIGNED_INT,
+                       nullptr);
     }
     glBindVertexArray(0);
 }

@@ -78,10 +78,13 @@ class SceneRenderer {
     using Instance = MeshInstance;
     struct Batch {
         GLuint vao = 0;
-        GLuint mesh_buffer = 0;        ///< `copies` copies of the mesh, one after another
-        std::vector<MeshVertex> mesh;  ///< one copy, kept to make more
+        GLuint mesh_buffer = 0;                ///< `copies` copies of the mesh, one after another
+        GLuint triangle_buffer = 0;            ///< the camera's indices into them, copy after copy
+        GLuint outline_buffer = 0;             ///< the sun's: corners at one place made one
+        std::vector<MeshVertex> mesh;          ///< one copy's distinct corners, kept to make more
+        std::vector<std::uint32_t> triangles;  ///< one copy's triangles, into `mesh`
+        std::vector<std::uint32_t> outline;
         std::size_t copies = 0;
-        GLsizei vertex_count = 0;         ///< of one copy
         float radius = 0.87f;             ///< of the mesh about its origin, for culling
         std::vector<Instance> casters;    ///< drawn in the sun's pass and the camera's
         std::vector<Instance> receivers;  ///< only in the camera's (flat marks, the ground)
