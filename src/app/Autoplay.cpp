@@ -32,6 +32,8 @@ int SeatType(const SceneObject* figure) {
 
 std::string Autoplay::Play(double seconds) {
     World& world = sim_.world();
+    // A balancing run draws nothing and dumps no look.
+    world.set_looks_read(false);
     const double end = world.clock().seconds() + seconds;
     // A later call carries on where the previous one stopped.
     if (samples_.empty()) {

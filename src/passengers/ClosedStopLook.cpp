@@ -1,5 +1,7 @@
 #include "passengers/ClosedStopLook.h"
 
+#include "platform/World.h"
+
 #include "passengers/PlaceController.h"
 #include "platform/Look.h"
 
@@ -10,6 +12,7 @@ bool ClosedStopLook::closed() const {
 }
 
 void ClosedStopLook::Update() {
+    if (!world().looks_read()) return;
     if (MyLook == nullptr) return;
     const bool shut = closed();
     MyLook->grey = shut ? kGrey : 0.0f;

@@ -105,6 +105,11 @@ class World {
     void Pause(bool paused);
     /// Seconds since the previous frame.
     double delta_seconds() const { return delta_seconds_; }
+    /// Whether anything reads the looks (a view draws them, a dump shows them): the look
+    /// behaviours, which no rule reads, skip their work in a world where nothing does, such as
+    /// the autoplay's balancing run.
+    bool looks_read() const { return looks_read_; }
+    void set_looks_read(bool read) { looks_read_ = read; }
     std::uint64_t step_count() const { return step_count_; }
 
     /// Clicks a UI button as a finger would: only when it is active and interactable.
@@ -168,6 +173,7 @@ class World {
     bool behaviours_dirty_ = false;
     Micros last_frame_ = 0;
     double delta_seconds_ = 0.0;
+    bool looks_read_ = true;
     std::uint64_t step_count_ = 0;
 };
 
