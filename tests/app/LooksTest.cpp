@@ -110,6 +110,21 @@ TEST(Looks, ABoughtJunctionLightsTheRouteItIsSetToAndATapMovesTheLightAtOnce) {
     EXPECT_NE(tapped["junctions"][0]["marked"], "none");
 }
 
+TEST(Looks, AWorldWhoseLooksNobodyReadsLeavesThemAloneUntilSomeoneDoes) {
+    // As the autoplay's balancing run: the junction is bought, and its route is not lit.
+    auto sim = StartWith(Fresh("unread"), 5000.0f);
+    sim->world().set_looks_read(false);
+    const json bought = Play(
+        *sim, "wait 1.5\nstop-in BuyNewRailTrigger_1\ntap BuyNewRailTriggerPanel_1\nwait 0.1\n");
+    ASSERT_TRUE(bought["junctions"][0]["bought"]);
+    const Look& look = *sim->scene().junctions[0].root->GetComponent<Look>();
+    EXPECT_TRUE(look.marks.empty());
+    // A view or a dump that reads them again sees them from the next step.
+    sim->world().set_looks_read(true);
+    Play(*sim, "wait 0.1\n");
+    EXPECT_FALSE(look.marks.empty());
+}
+
 /// The flights under way: boarding or alighting passengers that the game spawned.
 std::vector<const PasajirController_SC*> Flights(World& world) {
     std::vector<const PasajirController_SC*> flights;
