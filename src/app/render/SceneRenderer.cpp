@@ -413,8 +413,8 @@ void SceneRenderer::MakeCopies(Batch& batch, std::size_t wanted) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(copies.size() * sizeof(CopyVertex)),
                  copies.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    // The element buffers are not part of the vertex array: each draw binds the one its pass
-    // reads, so they are made with none bound.
+    // The element buffer binding belongs to the bound vertex array; these are made with none
+    // bound, and each draw binds the one its pass reads.
     glBindVertexArray(0);
     const auto base = static_cast<std::uint32_t>(batch.mesh.size());
     for (auto [buffer, indices] : {std::pair{&batch.triangle_buffer, &batch.triangles},
