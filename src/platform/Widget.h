@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <glm/glm.hpp>
 
 #include "platform/Component.h"
@@ -28,6 +30,11 @@ class Widget : public Component {
     UiRect rect;
     /// A press inside the rect goes to the UI, never to the game view.
     bool blocks_pointer = false;
+    /// Where the host shows the widget, in the pointer's reference pixels, when its layout moves
+    /// the screens away from `rect` (a short landscape window folds them into columns). Presses
+    /// are tested where the player sees the widget; without a host it is the rect itself.
+    std::optional<UiRect> shown;
+    const UiRect& shown_rect() const { return shown ? *shown : rect; }
 
   protected:
     Widget() = default;

@@ -285,7 +285,8 @@ Widget* World::BlockingWidgetAt(glm::vec2 point) const {
     // Later widgets draw on top of earlier ones.
     for (auto it = widgets_.rbegin(); it != widgets_.rend(); ++it) {
         Widget* w = *it;
-        if (w->blocks_pointer && w->object().active_in_hierarchy() && w->rect.Contains(point))
+        if (w->blocks_pointer && w->object().active_in_hierarchy() &&
+            w->shown_rect().Contains(point))
             return w;
     }
     return nullptr;

@@ -11,6 +11,7 @@
 #include "app/Simulator.h"
 #include "app/desktop/GameWindow.h"
 #include "app/ui/ScreenFont.h"
+#include "app/ui/ScreenPlacement.h"
 #include "app/ui/UiPainter.h"
 #include "game/GameController.h"
 #include "platform/SceneObject.h"
@@ -36,6 +37,7 @@ constexpr WindowCase kWindows[] = {
     {"phone 540x960", {540.0f, 960.0f}},
     {"phone 1080x2400", {1080.0f, 2400.0f}},
     {"wide 1920x1080", {1920.0f, 1080.0f}},
+    {"phone on its side 844x390", {844.0f, 390.0f}},
 };
 
 void Must(const std::string& error) {
@@ -210,8 +212,10 @@ std::vector<PaintedItem> PaintOnce(World& world, ImFont* font, glm::vec2 size) {
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(size.x, size.y);
     io.DeltaTime = 1.0f / 60.0f;
-    // As the session places it: in the wide window the view reaches past the canvas.
+    // As the session places it: in the wide window the view reaches past the canvas, and on
+    // the phone on its side the screens fold.
     const CanvasPlacement canvas = PlaceCanvas(size);
+    PlaceScreens(world, canvas);
     UiPainter painter(font);
     ImGui::NewFrame();
     painter.Paint(world, canvas, Crowd());
@@ -236,7 +240,9 @@ class ScreenLayoutTest : public testing::TestWithParam<std::size_t> {
 
 ImFontAtlas* ScreenLayoutTest::atlas_ = nullptr;
 
-TEST_P(ScreenLayoutTest, NoTextOrIconOverlapsAnotherAndEveryTouchTargetIsAtLeast48Dp) {
+// A finger needs 48 dp of the canvas; on a phone on its side, where the screens fold, 44 points
+// for each touch target and 12 for each line of text.
+TEST_P(ScreenLayoutTest, NoTextOrIconOverlapsAnotherAndEveryTouchTargetIsFingerSized) {
     const ScreenState& state = States()[GetParam()];
     SimulatorOptions options;
     options.seed = 3;
@@ -252,8 +258,12 @@ TEST_P(ScreenLayoutTest, NoTextOrIconOverlapsAnotherAndEveryTouchTargetIsAtLeast
     for (const WindowCase& window : kWindows) {
         SCOPED_TRACE(std::string(state.name) + " in a " + window.name + " window");
         const std::vector<PaintedItem> painted = PaintOnce(sim->world(), font, window.size);
+        const bool folded = PlaceCanvas(window.size).folded;
+        EXPECT_EQ(folded, window.size.x == 844.0f);
         const float scale = std::min(window.size.x / 1080.0f, window.size.y / 1920.0f);
-        const float dp = scale * 3.0f;
+        // In points when folded.
+        const float dp = folded ? 1.0f : scale * 3.0f;
+        const float smallest_target = folded ? 44.0f : 48.0f;
         int shown = 0;
         int targets = 0;
         for (std::size_t i = 0; i < painted.size(); ++i) {
@@ -261,12 +271,15 @@ TEST_P(ScreenLayoutTest, NoTextOrIconOverlapsAnotherAndEveryTouchTargetIsAtLeast
             if (a.kind == PaintedItem::Kind::kTouchTarget) {
                 ++targets;
                 const glm::vec2 extent = (a.p1 - a.p0) / dp;
-                EXPECT_GE(std::min(extent.x, extent.y), 48.0f - 0.01f)
+                EXPECT_GE(std::min(extent.x, extent.y), smallest_target - 0.01f)
                     << "touch target " << a.what << " is " << extent.x << " x " << extent.y
-                    << " dp";
+                    << (folded ? " points" : " dp");
                 continue;
             }
             ++shown;
+            if (folded && a.kind == PaintedItem::Kind::kText) {
+                EXPECT_GE(a.size, 12.0f) << Describe(a) << " is too small to read";
+            }
             EXPECT_TRUE(a.p0.x >= -0.5f && a.p0.y >= -0.5f && a.p1.x <= window.size.x + 0.5f &&
                         a.p1.y <= window.size.y + 0.5f)
                 << Describe(a) << " leaves the window";

@@ -41,6 +41,8 @@ struct WindowShape {
 constexpr WindowShape kPhone{"540x960", 540, 960};
 constexpr WindowShape kTallPhone{"1080x2400", 1080, 2400};
 constexpr WindowShape kLandscape{"1920x1080", 1920, 1080};
+// A phone on its side, where the screens fold into two columns over the view.
+constexpr WindowShape kPhoneOnItsSide{"844x390", 844, 390};
 
 void PrintTo(const WindowShape& shape, std::ostream* out) {
     *out << shape.name;
@@ -252,7 +254,7 @@ class WindowPressTest : public ::testing::TestWithParam<std::tuple<std::size_t, 
     std::vector<fs::path> folders_;
 };
 
-constexpr std::array<WindowShape, 2> kPressShapes{kPhone, kTallPhone};
+constexpr std::array<WindowShape, 3> kPressShapes{kPhone, kTallPhone, kPhoneOnItsSide};
 
 TEST_P(WindowPressTest, SdlEventsHaveTheEffectOfTheScriptsSideDoor) {
     const auto [case_index, shape_index] = GetParam();
@@ -303,13 +305,15 @@ TEST_P(WindowPressTest, SdlEventsHaveTheEffectOfTheScriptsSideDoor) {
 
 std::string PressTestName(const ::testing::TestParamInfo<std::tuple<std::size_t, std::size_t>>& p) {
     const WindowShape shape = kPressShapes[std::get<1>(p.param)];
-    return std::string(ScreenCases()[std::get<0>(p.param)].name) + "_" +
-           (shape.width == 540 ? "Phone" : "TallPhone");
+    const char* name = shape.width == 540   ? "Phone"
+                       : shape.width == 844 ? "PhoneOnItsSide"
+                                            : "TallPhone";
+    return std::string(ScreenCases()[std::get<0>(p.param)].name) + "_" + name;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, WindowPressTest,
                          ::testing::Combine(::testing::Range<std::size_t>(0, ScreenCases().size()),
-                                            ::testing::Range<std::size_t>(0, 2)),
+                                            ::testing::Range<std::size_t>(0, kPressShapes.size())),
                          PressTestName);
 
 /// Waits for the run's dump to be written whole; null when the run ends or its deadline passes

@@ -205,11 +205,51 @@ export const buttons = {
   BuyButton_Obuch: upgradeButton(1),
 };
 
+/**
+ * Whether the page folds its screens, as a phone on its side does: landscape, and so short that
+ * the canvas's 144-pixel buttons would be under 44 CSS px, while two columns of the panels'
+ * reach (396 to 1646 of the canvas's height) fit at a larger scale. Then { scale } of the fold.
+ */
+export function foldOf(viewport) {
+  const plain = viewRect(viewport).scale;
+  const scale = Math.min(viewport.height / (1646 - 396), viewport.width / (2 * referenceView.width));
+  const folds = viewport.width > viewport.height && plain < 44 / 144 && scale > plain;
+  return folds ? { scale } : null;
+}
+
+/**
+ * Where a folded page shows each button's screen: the consent, which fills the canvas, in a
+ * middle column; the top bar at the left, from the page's top; the panels at the right, the
+ * middle of their reach at the page's middle.
+ */
+const foldedSlot = (name) =>
+  name === "AgreementOn" || name === "PrivacyPolicy" ? "centre"
+  : name === "SettingsOpen" ? "top" : "panel";
+
+/** A button's reference point [x, y] in the page's CSS pixels on a folded page. */
+function foldedPoint(viewport, { scale }, name, [x, y]) {
+  const width = referenceView.width * scale;
+  const slot = foldedSlot(name);
+  const left = slot === "top" ? 0 : slot === "panel" ? viewport.width - width
+                                                     : (viewport.width - width) / 2;
+  const top = slot === "top" ? y * scale
+                             : viewport.height / 2 + (y - (396 + 1646) / 2) * scale;
+  return { x: left + x * scale, y: top };
+}
+
 /** The centre of the named button of `buttons` in the page's CSS pixels. */
 export function buttonPoint(viewport, name) {
   const rect = buttons[name];
   if (!rect) throw new Error(`no button ${name} in the harness's layout`);
-  return pagePoint(viewport, [rect[0] + rect[2] / 2, rect[1] + rect[3] / 2]);
+  const middle = [rect[0] + rect[2] / 2, rect[1] + rect[3] / 2];
+  const fold = foldOf(viewport);
+  return fold ? foldedPoint(viewport, fold, name, middle) : pagePoint(viewport, middle);
+}
+
+/** The size of the named button of `buttons` in the page's CSS pixels, { width, height }. */
+export function buttonSize(viewport, name) {
+  const scale = foldOf(viewport)?.scale ?? viewRect(viewport).scale;
+  return { width: buttons[name][2] * scale, height: buttons[name][3] * scale };
 }
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));

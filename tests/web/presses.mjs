@@ -106,8 +106,8 @@ async function startPage(browser, server, viewport, { prefs, setup }) {
  * given as { play: SCRIPT } is a stretch of play between two presses, the same on both pages
  * (a drive that brings the next target into sight), and is not compared.
  */
-async function play({ browser, server }, start, presses) {
-  const viewport = presses.every(([, how]) => how === "script") ? scriptPage : phone;
+async function play({ browser, server }, start, presses, fingers = phone) {
+  const viewport = presses.every(([, how]) => how === "script") ? scriptPage : fingers;
   const { page, close } = await startPage(browser, server, viewport, start);
   try {
     const seen = [];
@@ -121,7 +121,7 @@ async function play({ browser, server }, start, presses) {
       const inWorld = worldTargets.has(name);
       if (how === "script") await script(page, `${inWorld ? "tap" : "click"} ${name}\n`);
       else {
-        const point = inWorld ? await worldPoint(page, name) : buttonPoint(phone, name);
+        const point = inWorld ? await worldPoint(page, name) : buttonPoint(viewport, name);
         await (how === "touch" ? touchTap : mouseClick)(page, point);
       }
       // Past the loading screen's second after a consent, with room for the frame or so by
@@ -141,15 +141,16 @@ async function play({ browser, server }, start, presses) {
  * Plays the story clicked by the script and pressed by `how` (one of play's, per press where
  * an array) on `browser`, from pages of `server`; every press must leave the same state as the
  * script's, and the script's presses must each change something, or the comparison proves
- * nothing. `check(clicked, pressed)` asserts what the story must do besides.
+ * nothing. `check(clicked, pressed)` asserts what the story must do besides. The presses go to
+ * a page of `viewport`, by default the finger's phone.
  */
 export async function pressesMatchTheScript({ browser, server }, start, names, how,
-                                            check = () => {}) {
+                                            check = () => {}, viewport = phone) {
   // Side by side: each page's world runs in real time whatever the other page does.
   const hows = names.map((name, k) => [name, Array.isArray(how) ? how[k] : how]);
   const [clicked, pressed] = await Promise.all([
     play({ browser, server }, start, names.map((name) => [name, "script"])),
-    play({ browser, server }, start, hows),
+    play({ browser, server }, start, hows, viewport),
   ]);
   for (const step of clicked)
     assert.notDeepEqual(step.after, step.before, `click ${step.name} changed nothing`);

@@ -18,7 +18,7 @@ std::optional<glm::vec2> CanvasPointOf(const World& world, const Camera& camera,
     }
     std::optional<glm::vec2> point;
     if (const Widget* widget = object->GetComponent<Widget>()) {
-        const UiRect& r = widget->rect;
+        const UiRect& r = widget->shown_rect();
         point = glm::vec2(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
     } else if (const Collider* collider = object->GetComponent<Collider>()) {
         point =
@@ -27,8 +27,11 @@ std::optional<glm::vec2> CanvasPointOf(const World& world, const Camera& camera,
         error = Quote(name) + ": neither a widget nor an object with a collider";
         return std::nullopt;
     }
-    if (!point || point->x < 0.0f || point->y < 0.0f || point->x >= kReferenceCanvas.x ||
-        point->y >= kReferenceCanvas.y) {
+    // On the camera's picture, which in a wide window reaches past the canvas at the sides.
+    const glm::vec2 view0 = camera.screen_origin;
+    const glm::vec2 view1 = camera.screen_origin + camera.screen_size;
+    if (!point || point->x < view0.x || point->y < view0.y || point->x >= view1.x ||
+        point->y >= view1.y) {
         error = Quote(name) + ": not on screen";
         return std::nullopt;
     }

@@ -9,6 +9,7 @@
 #include "app/SceneRoles.h"
 #include "app/StateDump.h"
 #include "app/session/CanvasPoint.h"
+#include "app/ui/ScreenPlacement.h"
 #include "game/GameController.h"
 #include "game/NumberFormat.h"
 #include "platform/Camera.h"
@@ -122,6 +123,7 @@ void GameSession::SetSurface(glm::vec2 points, glm::vec2 pixels) {
     pixels_ = glm::max(pixels, glm::vec2(1.0f));
     canvas_ = PlaceCanvas(points_);
     FitCameraToView();
+    if (world_ != nullptr) PlaceScreens(*world_, canvas_);
 }
 
 void GameSession::FitCameraToView() {
@@ -195,6 +197,8 @@ void GameSession::Draw() {
             in_flight > 0 ? FormatMoney(game_->Money - static_cast<float>(in_flight)) : "");
     }
     painter_->set_camera(view_shown ? camera_ : nullptr);
+    // Where this frame shows the screens is where the next presses find them.
+    PlaceScreens(*world_, canvas_);
     painter_->Paint(*world_, canvas_, overlay_, fares_.flights(), seconds,
                     world_->pressed_widget());
     PaintUnsavedNotice();

@@ -1,18 +1,10 @@
 #include "app/session/PressRoad.h"
 
+#include "app/ui/ScreenPlacement.h"
 #include "platform/Widget.h"
 #include "platform/World.h"
 
 namespace loopline {
-
-namespace {
-
-bool FillsCanvas(const UiRect& r) {
-    return r.x <= 0.0f && r.y <= 0.0f && r.x + r.width >= kReferenceCanvas.x &&
-           r.y + r.height >= kReferenceCanvas.y;
-}
-
-}  // namespace
 
 PressLanding WherePressLands(const World& world, glm::vec2 reference,
                              const CanvasPlacement& canvas) {

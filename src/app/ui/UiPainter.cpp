@@ -12,6 +12,7 @@
 #include <imgui.h>
 
 #include "app/ui/PassengerColors.h"
+#include "app/ui/ScreenPlacement.h"
 #include "app/ui/UiIcons.h"
 #include "game/NextGoal.h"
 #include "platform/Animator.h"
@@ -167,14 +168,6 @@ bool Inside(glm::vec2 a0, glm::vec2 a1, glm::vec2 b0, glm::vec2 b1) {
     return a0.x >= b0.x && a0.y >= b0.y && a1.x <= b1.x && a1.y <= b1.y;
 }
 
-/// The screen a widget belongs to: its ancestor right under the canvas.
-const SceneObject* ScreenOf(const SceneObject& object) {
-    const SceneObject* o = &object;
-    while (o->parent() != nullptr && o->parent()->parent() != nullptr)
-        o = o->parent();
-    return o;
-}
-
 /// Where a screen's loading animation turns: below its middle.
 void SpinnerCircle(glm::vec2 p0, glm::vec2 p1, glm::vec2& centre, float& radius) {
     centre = {(p0.x + p1.x) * 0.5f, p0.y + (p1.y - p0.y) * 0.62f};
@@ -185,11 +178,6 @@ bool IsUnder(const SceneObject& object, const SceneObject* ancestor) {
     for (const SceneObject* o = &object; o != nullptr; o = o->parent())
         if (o == ancestor) return true;
     return false;
-}
-
-bool FillsCanvas(const UiRect& r) {
-    return r.x <= 0.0f && r.y <= 0.0f && r.x + r.width >= kReferenceCanvas.x &&
-           r.y + r.height >= kReferenceCanvas.y;
 }
 
 /// A passenger's type from a one-character label "1" to "5"; 0 for anything else.
@@ -239,17 +227,17 @@ ImFont* UiPainter::Font() const {
     return font_ != nullptr ? font_ : ImGui::GetFont();
 }
 
-void UiPainter::Record(PaintedItem::Kind kind, glm::vec2 p0, glm::vec2 p1,
-                       const std::string& what) {
-    painted_.push_back({kind, p0, p1, what});
+void UiPainter::Record(PaintedItem::Kind kind, glm::vec2 p0, glm::vec2 p1, const std::string& what,
+                       float size) {
+    painted_.push_back({kind, p0, p1, what, size});
 }
 
 bool UiPainter::RecordOnView(PaintedItem::Kind kind, glm::vec2 p0, glm::vec2 p1,
-                             const std::string& what) {
+                             const std::string& what, float size) {
     const glm::vec2 a0 = glm::max(p0, view0_);
     const glm::vec2 a1 = glm::min(p1, view1_);
     if (a1.x <= a0.x || a1.y <= a0.y) return false;
-    Record(kind, a0, a1, what);
+    Record(kind, a0, a1, what, size);
     return true;
 }
 
@@ -293,7 +281,7 @@ void UiPainter::Paint(World& world, const CanvasPlacement& canvas,
         } else if (dynamic_cast<Text*>(widget) != nullptr) {
             const bool counter = !counter_text_.empty() && counter_object_ != nullptr &&
                                  IsUnder(widget->object(), counter_object_);
-            PaintText(list, entry, canvas.scale * (1.0f + 0.16f * bounce),
+            PaintText(list, entry, canvas.screens_scale * (1.0f + 0.16f * bounce),
                       counter ? &counter_text_ : nullptr);
         } else if (const auto* button = dynamic_cast<const Button*>(widget)) {
             // The one button over a blocker is the one the player is led to: it alone is lit.
@@ -341,16 +329,17 @@ void UiPainter::PaintPurchaseCheers(ImDrawList& list, const CanvasPlacement& can
                                     double seconds) {
     for (const Cheer& cheer : cheers_) {
         if (!cheer.card->object().active_in_hierarchy()) continue;
-        const UiRect& r = cheer.card->rect;
+        const UiRect& r = cheer.card->shown_rect();
         const glm::vec2 p0 = canvas.ToWindow({r.x, r.y});
         const glm::vec2 p1 = canvas.ToWindow({r.x + r.width, r.y + r.height});
+        const float dp = canvas.screens_dp();
         const float t = static_cast<float>((seconds - cheer.start) / kCheerSeconds);
         // The card swells once under a light rim, and confetti bursts from it in the menu.
         const float swell = std::sin(std::min(t * 2.0f, 1.0f) * kPi);
-        const float grow = 10.0f * canvas.dp() * swell;
+        const float grow = 10.0f * dp * swell;
         list.AddRect(Im(p0 - grow), Im(p1 + grow),
                      IM_COL32(255, 236, 120, static_cast<int>(230 * (1.0f - t))),
-                     (p1.y - p0.y) * 0.12f, 0, std::max(2.0f, 4.0f * canvas.dp()));
+                     (p1.y - p0.y) * 0.12f, 0, std::max(2.0f, 4.0f * dp));
         const glm::vec2 centre = (p0 + p1) * 0.5f;
         constexpr int kPieces = 28;
         constexpr ImU32 kColors[] = {IM_COL32(255, 92, 92, 255), IM_COL32(255, 214, 70, 255),
@@ -358,10 +347,10 @@ void UiPainter::PaintPurchaseCheers(ImDrawList& list, const CanvasPlacement& can
                                      IM_COL32(230, 120, 255, 255)};
         for (int i = 0; i < kPieces; ++i) {
             const float angle = 6.2831853f * (static_cast<float>(i) + 0.37f * (i % 3)) / kPieces;
-            const float speed = (160.0f + 60.0f * static_cast<float>(i % 4)) * canvas.dp();
+            const float speed = (160.0f + 60.0f * static_cast<float>(i % 4)) * dp;
             const glm::vec2 at = centre + glm::vec2(std::cos(angle), std::sin(angle)) * speed * t +
-                                 glm::vec2(0.0f, 220.0f * canvas.dp() * t * t);
-            const float piece = 5.0f * canvas.dp() * (1.0f - 0.5f * t);
+                                 glm::vec2(0.0f, 220.0f * dp * t * t);
+            const float piece = 5.0f * dp * (1.0f - 0.5f * t);
             list.AddRectFilled(Im(at - piece), Im(at + glm::vec2(piece, piece * 0.5f)),
                                kColors[i % 5]);
         }
@@ -371,16 +360,19 @@ void UiPainter::PaintPurchaseCheers(ImDrawList& list, const CanvasPlacement& can
 void UiPainter::PaintLoadingCard(const CanvasPlacement& canvas, const LoadingCardLook& look) {
     painted_.clear();
     const UiRect& rect = look.title_rect;
-    const glm::vec2 p0 = canvas.ToWindow({rect.x, rect.y});
-    const glm::vec2 p1 = p0 + glm::vec2(rect.width, rect.height) * canvas.scale;
+    // Where the loading screen's own title will stand, so it does not move once the world is up.
+    const glm::vec2 p0 = canvas.ScreenToWindow({rect.x, rect.y}, CanvasPlacement::Column::kCentre,
+                                               BandOf(rect.y, rect.y + rect.height));
+    const glm::vec2 p1 = p0 + glm::vec2(rect.width, rect.height) * canvas.screens_scale;
     ImFont* font = Font();
     ImVec2 extent;
-    const float size = FittedTextSize(
-        font, look.title, std::max(look.title_size * canvas.scale, 6.0f), p1.x - p0.x, extent);
+    const float size =
+        FittedTextSize(font, look.title, std::max(look.title_size * canvas.screens_scale, 6.0f),
+                       p1.x - p0.x, extent);
     const glm::vec2 at = (p0 + p1) * 0.5f - glm::vec2(extent.x, extent.y) * 0.5f;
     ImGui::GetBackgroundDrawList()->AddText(font, size, Im(at), ToColor(glm::vec4(1.0f)),
                                             look.title);
-    Record(PaintedItem::Kind::kText, at, at + glm::vec2(extent.x, extent.y), look.title);
+    Record(PaintedItem::Kind::kText, at, at + glm::vec2(extent.x, extent.y), look.title, size);
 }
 
 void UiPainter::CollectWidgets(const World& world, const CanvasPlacement& canvas, float bounce) {
@@ -393,8 +385,9 @@ void UiPainter::CollectWidgets(const World& world, const CanvasPlacement& canvas
         if (!widget->object().active_in_hierarchy()) continue;
         Entry entry;
         entry.widget = widget;
-        entry.p0 = canvas.ToWindow({widget->rect.x, widget->rect.y});
-        entry.p1 = entry.p0 + glm::vec2(widget->rect.width, widget->rect.height) * canvas.scale;
+        const UiRect& shown = widget->shown_rect();
+        entry.p0 = canvas.ToWindow({shown.x, shown.y});
+        entry.p1 = entry.p0 + glm::vec2(shown.width, shown.height) * canvas.scale;
         // A picture that fills the canvas (a blocker's dim, the loading screen) fills the view,
         // which in a wide window reaches past the canvas at the sides.
         if (dynamic_cast<const Image*>(widget) != nullptr && FillsCanvas(widget->rect)) {
@@ -538,14 +531,15 @@ void UiPainter::PaintSign(ImDrawList& list, const SignLook& sign, const std::str
         DrawIcon(list, Icon::kLock, lock_centre, lock * 0.62f);
     }
     RecordOnView(PaintedItem::Kind::kIcon, p0, p1, picture);
-    RecordOnView(PaintedItem::Kind::kText, text_at, text_at + glm::vec2(extent.x, extent.y), word);
+    RecordOnView(PaintedItem::Kind::kText, text_at, text_at + glm::vec2(extent.x, extent.y), word,
+                 font_size);
 }
 
 void UiPainter::PaintGoalMark(ImDrawList& list, const CanvasPlacement& canvas, double seconds) {
     if (camera_ == nullptr || goal_.kind == NextGoal::Kind::kNone) return;
     const glm::vec4 eye = camera_->ViewMatrix() * glm::vec4(goal_.position, 1.0f);
     const glm::vec2 middle = (view0_ + view1_) * 0.5f;
-    const float dp = canvas.dp();
+    const float dp = canvas.screens_dp();
     const float margin = 34.0f * dp;
     const float t = static_cast<float>(seconds);
     glm::vec2 towards{eye.x, -eye.y};
@@ -598,7 +592,7 @@ void UiPainter::PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
         }
         return false;
     };
-    const float dp = canvas.dp();
+    const float dp = canvas.screens_dp();
     for (const OverlayItem& item : overlay) {
         const glm::vec2 centre = view0_ + item.view_point * view;
         const float size = std::clamp(item.view_height * view.y, 16.0f, view.y * 0.2f);
@@ -646,7 +640,8 @@ void UiPainter::PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
                 const glm::vec2 half = glm::vec2(extent.x, extent.y) * 0.5f;
                 if (covered(centre - half, centre + half)) continue;
                 PaintLabel(list, plain_, centre, font_size, IM_COL32_WHITE);
-                RecordOnView(PaintedItem::Kind::kText, centre - half, centre + half, plain_);
+                RecordOnView(PaintedItem::Kind::kText, centre - half, centre + half, plain_,
+                             font_size);
                 continue;
             }
             const glm::vec2 half =
@@ -658,7 +653,7 @@ void UiPainter::PaintOverlay(ImDrawList& list, const CanvasPlacement& canvas,
                      font_size);
             PaintLabel(list, plain_, centre + glm::vec2(font_size * 0.5f, 0.0f), font_size,
                        IM_COL32_WHITE);
-            RecordOnView(PaintedItem::Kind::kText, centre - half, centre + half, plain_);
+            RecordOnView(PaintedItem::Kind::kText, centre - half, centre + half, plain_, font_size);
         }
     }
     PlaceBadges();
@@ -862,7 +857,7 @@ void UiPainter::PaintText(ImDrawList& list, const Entry& entry, float scale,
     // The line box is taller than the letters; the layout check uses what the letters cover.
     const glm::vec2 ink0 = at + glm::vec2(0.0f, extent.y * 0.16f);
     const glm::vec2 ink1 = at + glm::vec2(extent.x, extent.y * 0.86f);
-    Record(PaintedItem::Kind::kText, ink0, ink1, plain_);
+    Record(PaintedItem::Kind::kText, ink0, ink1, plain_, size);
 }
 
 void UiPainter::PaintButton(ImDrawList& list, const Button& button, glm::vec2 p0, glm::vec2 p1,
@@ -911,7 +906,7 @@ void UiPainter::PaintFlights(ImDrawList& list, const CanvasPlacement& canvas,
             if (Intersects(p0, p1, {w.x, w.y}, {w.z, w.w})) return false;
         return true;
     };
-    const float dp = canvas.dp();
+    const float dp = canvas.screens_dp();
     for (const CoinFlight& flight : flights) {
         if (flight.gift) PaintGiftLine(list, canvas, flight, seconds);
         const float t = static_cast<float>((seconds - flight.start) / FareFlights::kFlightSeconds);
@@ -949,7 +944,7 @@ void UiPainter::PaintFlights(ImDrawList& list, const CanvasPlacement& canvas,
         list.AddRectFilled(Im(text_centre - half), Im(text_centre + half),
                            IM_COL32(40, 26, 6, alpha * 190 / 255), half.y);
         PaintLabel(list, label, text_centre, font_size, IM_COL32(255, 226, 70, alpha));
-        Record(PaintedItem::Kind::kText, text_centre - half, text_centre + half, label);
+        Record(PaintedItem::Kind::kText, text_centre - half, text_centre + half, label, font_size);
     }
 }
 
@@ -962,19 +957,20 @@ void UiPainter::PaintGiftLine(ImDrawList& list, const CanvasPlacement& canvas,
     const float fade =
         static_cast<float>(std::clamp((FareFlights::kGiftLineSeconds - age) / 0.4, 0.0, 1.0));
     // In the hint card's look, low on the canvas where the menu leaves room.
-    const glm::vec2 centre = canvas.ToWindow(kGiftLineCentre);
-    const glm::vec2 half = glm::vec2(450.0f, 60.0f) * canvas.scale;
+    const glm::vec2 centre = canvas.ScreenToWindow(kGiftLineCentre, CanvasPlacement::Column::kLeft,
+                                                   CanvasPlacement::Band::kBottom);
+    const glm::vec2 half = glm::vec2(450.0f, 60.0f) * canvas.screens_scale;
     const int alpha = static_cast<int>(235 * fade);
     list.AddRectFilled(Im(centre - half), Im(centre + half), IM_COL32(31, 36, 51, alpha),
                        half.y * 0.6f);
     ImFont* font = Font();
     ImVec2 extent;
-    const float size =
-        FittedTextSize(font, line, std::max(44.0f * canvas.scale, 12.0f), half.x * 2.0f, extent);
+    const float size = FittedTextSize(font, line, std::max(44.0f * canvas.screens_scale, 12.0f),
+                                      half.x * 2.0f, extent);
     const glm::vec2 at = centre - glm::vec2(extent.x, extent.y) * 0.5f;
     list.AddText(font, size, Im(at), IM_COL32(255, 226, 70, static_cast<int>(255 * fade)), line);
     Record(PaintedItem::Kind::kText, at + glm::vec2(0.0f, extent.y * 0.16f),
-           at + glm::vec2(extent.x, extent.y * 0.86f), line);
+           at + glm::vec2(extent.x, extent.y * 0.86f), line, size);
 }
 
 void UiPainter::PaintLabel(ImDrawList& list, const std::string& text, glm::vec2 centre, float size,
@@ -992,17 +988,18 @@ void UiPainter::PaintLabel(ImDrawList& list, const std::string& text, glm::vec2 
 
 void UiPainter::PaintNotice(const CanvasPlacement& canvas, const char* text) {
     ImDrawList* draw = ImGui::GetForegroundDrawList();
-    const float size = std::max(12.0f, 34.0f * canvas.scale);
+    const float size = std::max(12.0f, 34.0f * canvas.screens_scale);
     ImFont* font = Font();
     const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, text);
-    const float pad = 8.0f * canvas.scale;
-    const glm::vec2 corner =
-        canvas.origin + canvas.size() - glm::vec2(extent.x, extent.y) - glm::vec2(3.0f * pad);
+    const float pad = 8.0f * canvas.screens_scale;
+    const glm::vec2 corner = canvas.ScreenToWindow(kReferenceCanvas, CanvasPlacement::Column::kLeft,
+                                                   CanvasPlacement::Band::kBottom) -
+                             glm::vec2(extent.x, extent.y) - glm::vec2(3.0f * pad);
     draw->AddRectFilled(Im(corner), Im(corner + glm::vec2(extent.x, extent.y) + 2.0f * pad),
                         IM_COL32(150, 20, 20, 210), pad);
     draw->AddText(font, size, Im(corner + glm::vec2(pad)), IM_COL32(255, 255, 255, 255), text);
     Record(PaintedItem::Kind::kText, corner + glm::vec2(pad),
-           corner + glm::vec2(pad) + glm::vec2(extent.x, extent.y), text);
+           corner + glm::vec2(pad) + glm::vec2(extent.x, extent.y), text, size);
 }
 
 }  // namespace loopline

@@ -34,7 +34,8 @@ struct PaintedItem {
     Kind kind = Kind::kText;
     glm::vec2 p0{0.0f};
     glm::vec2 p1{0.0f};
-    std::string what;  ///< the text, the icon's picture, or the button's object name
+    std::string what;   ///< the text, the icon's picture, or the button's object name
+    float size = 0.0f;  ///< a text's font size in points
 };
 
 /// Draws the engine's UI model with Dear ImGui's draw lists, widget by widget in the world's
@@ -128,9 +129,11 @@ class UiPainter {
                        double seconds);
     void PaintLabel(ImDrawList& list, const std::string& text, glm::vec2 centre, float size,
                     unsigned int color);
-    void Record(PaintedItem::Kind kind, glm::vec2 p0, glm::vec2 p1, const std::string& what);
+    void Record(PaintedItem::Kind kind, glm::vec2 p0, glm::vec2 p1, const std::string& what,
+                float size = 0.0f);
     /// Records the part of a thing of the world that shows on the view; false for none.
-    bool RecordOnView(PaintedItem::Kind kind, glm::vec2 p0, glm::vec2 p1, const std::string& what);
+    bool RecordOnView(PaintedItem::Kind kind, glm::vec2 p0, glm::vec2 p1, const std::string& what,
+                      float size = 0.0f);
     ImFont* Font() const;
     /// The look of the image's picture, from the table of picture names.
     const PictureStyle& StyleOf(const Image& image) const;
