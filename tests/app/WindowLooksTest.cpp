@@ -1,6 +1,8 @@
 // The looks in a real window under Xvfb, at the phone's 540 x 960 and a tall 1080 x 2400: a
-// bought junction lights the route it is set to, a bought station rises in and leaves nothing
-// of its sign, and a press the money cannot cover says what is missing.
+// bought junction lights the route it is set to and opens its grey stop in its type's colour, a
+// bought station rises in and leaves nothing of its sign, and a press the money cannot cover
+// says what is missing.
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -42,6 +44,14 @@ bool LitRoute(int r, int g, int b) {
 // The station's red roof, lit or shaded.
 bool RoofRed(int r, int g, int b) {
     return r > 150 && g > 55 && g < 130 && b < 100 && r > g + 60;
+}
+// Stop 2's sky blue paint on its track, about (102, 195, 242).
+bool StopBlue(int r, int g, int b) {
+    return b > 200 && b > r + 90 && g > r + 50;
+}
+// A closed stop's grey paint, about (166, 175, 178): light, and nearly without hue.
+bool StopGrey(int r, int g, int b) {
+    return r > 140 && b < 210 && std::abs(r - g) < 16 && std::abs(g - b) < 12;
 }
 // The sky blue that the station's old placeholder pad left on the grass.
 bool PadBlue(int r, int g, int b) {
@@ -99,18 +109,31 @@ std::string JunctionRun(bool buy, const std::string& shot) {
            "\n";
 }
 
-TEST_P(WindowLooksTest, ABoughtJunctionLightsTheRouteItIsSetTo) {
+TEST_P(WindowLooksTest, ABoughtJunctionLightsTheRouteItIsSetToAndGivesItsGreyStopItsColour) {
     SeedPastTheGuide(0.0f);
     ASSERT_TRUE(Play(JunctionRun(false, Path("closed.png"))));
     // Ahead of the train, where the fork is; the sign for sale, as yellow, stands behind it.
-    const double closed = PerMille(Shot("closed.png"), LitRoute, 0.15, 0.5);
+    const Picture before = Shot("closed.png");
+    const double closed = PerMille(before, LitRoute, 0.15, 0.5);
     SeedPastTheGuide(5000.0f);
     ASSERT_TRUE(Play(JunctionRun(true, Path("bought.png"))));
-    const double bought = PerMille(Shot("bought.png"), LitRoute, 0.15, 0.5);
+    const Picture after = Shot("bought.png");
+    const double bought = PerMille(after, LitRoute, 0.15, 0.5);
     EXPECT_LT(closed, 0.1) << "nothing is lit before the purchase";
     EXPECT_GT(bought, 1.0) << "closed " << closed;
     std::cout << "lit route, per mille of the view ahead: closed " << closed << ", bought "
               << bought << "\n";
+    // Stop 2 lies on the branch beyond the fork, at the top of the view: grey while its
+    // junction is for sale, in its type's blue once the junction is bought.
+    const double blue_before = PerMille(before, StopBlue, 0.0, 0.5);
+    const double blue_after = PerMille(after, StopBlue, 0.0, 0.5);
+    const double grey_before = PerMille(before, StopGrey, 0.0, 0.5);
+    const double grey_after = PerMille(after, StopGrey, 0.0, 0.5);
+    EXPECT_LT(blue_before, 0.05) << "no stop of type 2 shows its colour while it is closed";
+    EXPECT_GT(blue_after, 1.0) << "the opened stop is painted in its type's blue";
+    EXPECT_GT(grey_before, grey_after + 1.0) << "the closed stop is grey";
+    std::cout << "stop 2, per mille of the view's upper half: blue " << blue_before << " -> "
+              << blue_after << ", grey " << grey_before << " -> " << grey_after << "\n";
 }
 
 TEST_P(WindowLooksTest,
