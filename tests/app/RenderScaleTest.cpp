@@ -48,7 +48,7 @@ TEST(RenderScale, KeepsTheFrameTimeBySteppingTheScaleAndMultisampling) {
     const std::vector<Case> cases = {
         {"a 60 Hz window with time to spare keeps everything", {0.004, 0.008}, 1.0f, 1.0f, true},
         {"frames just inside the target keep the scale, not the samples",
-         {0.025, 0.005},
+         {0.022, 0.005},
          1.0f,
          1.0f,
          false},
@@ -70,6 +70,11 @@ TEST(RenderScale, KeepsTheFrameTimeBySteppingTheScaleAndMultisampling) {
          0.95f,
          false},
         {"frames a tenth over the target are not left there", {0.012, 0.024}, 0.8f, 0.95f, false},
+        {"frames just under the target are brought down to leave a tenth spare",
+         {0.02, 0.0117},
+         0.8f,
+         0.95f,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,9 +84,11 @@ TEST(RenderScale, KeepsTheFrameTimeBySteppingTheScaleAndMultisampling) {
         EXPECT_LE(scale.scale(), c.highest);
         EXPECT_EQ(scale.multisampled(), c.multisampled);
         EXPECT_EQ(scale.shadows_every_frame(), c.shadows_every_frame);
-        // Wherever the view can be made to fit, the frames end within the target.
+        // Wherever the view can be made to fit, the frames end within the target, with the
+        // share kept spare for frames slower than the rest.
         if (c.shadows_every_frame) {
-            EXPECT_LE(c.cost.Of(scale), RenderScale::kTargetSeconds);
+            EXPECT_LE(c.cost.Of(scale),
+                      RenderScale::kTargetSeconds * RenderScale::kKeptShare + 1e-9);
         }
     }
 }

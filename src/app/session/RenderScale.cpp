@@ -12,14 +12,16 @@ constexpr double kSmoothing = 0.1;
 /// How often at most the scale moves.
 constexpr double kAdjustSeconds = 0.5;
 /// Frames slower than this share of the target lower the scale; faster than the other raise
-/// it. Between the two it stays.
-constexpr double kLowerAbove = 1.0;
+/// it. Between the two it stays. Lowering a tenth short of the target leaves room for the
+/// frames that come out slower than the average (a busy core, a garbage collection), so they
+/// still make the target rather than the average only just making it.
+constexpr double kLowerAbove = RenderScale::kKeptShare;
 constexpr double kRaiseBelow = 0.7;
 /// The largest step down and the step up, in scale.
 constexpr float kLargestDrop = 0.15f;
 constexpr float kRise = 0.05f;
 /// Multisampling goes first when frames are slow and comes back last, with time to spare.
-constexpr double kMultisampleOffAbove = 0.9;
+constexpr double kMultisampleOffAbove = 0.8;
 constexpr double kMultisampleOnBelow = 0.6;
 /// A frame this long is a stall (a tab in the background, a debugger), not the drawing's cost.
 constexpr double kStallSeconds = 0.5;
@@ -41,8 +43,8 @@ void RenderScale::Adjust() {
     if (load > kLowerAbove) {
         if (scale_ == kLowest) shadows_every_frame_ = false;
         // The pixels drawn go with the square of the scale; a step takes off what the frame
-        // is over, up to the largest step.
-        const float wanted = scale_ * static_cast<float>(std::sqrt(1.0 / load));
+        // is over its kept share, up to the largest step.
+        const float wanted = scale_ * static_cast<float>(std::sqrt(kLowerAbove / load));
         scale_ = std::max({kLowest, wanted, scale_ - kLargestDrop});
     } else if (load < kRaiseBelow) {
         // What went last comes back first.

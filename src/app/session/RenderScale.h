@@ -9,8 +9,9 @@ namespace loopline {
 /// with a band between lowering and raising, so a view never pumps from frame to frame.
 class RenderScale {
   public:
-    /// The frame time it keeps: 30 frames a second.
+    /// The frame time it keeps: 30 frames a second, with a tenth of it to spare.
     static constexpr double kTargetSeconds = 1.0 / 30.0;
+    static constexpr double kKeptShare = 0.9;
     static constexpr float kLowest = 0.5f;
     static constexpr float kHighest = 1.0f;
 
