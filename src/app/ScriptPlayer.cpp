@@ -335,12 +335,13 @@ std::function<bool(float)> ScriptPlayer::InsideGoal(const SceneObject& zone,
     const auto* box = zone.GetComponent<BoxCollider>();
     if (box == nullptr || scene_.track == nullptr) return [](float) { return false; };
     const auto* wagons = whole_train ? &scene_.train.wagons : nullptr;
-    return [span = TrackSpan(*scene_.track, zone, *box), wagons](float d) {
-        if (!span.Contains(d)) return false;
+    if (!spans_ || &spans_->track() != scene_.track) spans_.emplace(*scene_.track);
+    return [span = spans_->For(zone, *box), wagons](float d) {
+        if (!span->Contains(d)) return false;
         if (wagons == nullptr) return true;
         float wagon = d - PathMoover::kFirstGap;
         for (const SceneObject* car : *wagons) {
-            if (car->active_in_hierarchy() && !span.Contains(wagon)) return false;
+            if (car->active_in_hierarchy() && !span->Contains(wagon)) return false;
             wagon -= PathMoover::kWagonGap;
         }
         return true;

@@ -11,6 +11,7 @@
 #include <glm/glm.hpp>
 
 #include "app/Script.h"
+#include "app/TrackSpan.h"
 #include "platform/Clock.h"
 
 namespace loopline {
@@ -53,7 +54,8 @@ class ScriptPlayer {
     std::optional<glm::vec2> DrivePoint() const;
     /// A drive's goal: the locomotive at distance `d` (and, with `whole_train`, every shown
     /// wagon behind it) stands inside the zone, which must have a box. Where the track runs
-    /// through the zone is worked out here, once, not each time the goal is asked.
+    /// through the zone is worked out here, not each time the goal is asked, and kept for the
+    /// next goal on the same zone while the zone stands where it stood.
     std::function<bool(float)> InsideGoal(const SceneObject& zone, bool whole_train) const;
     /// A drive's goal: the locomotive at distance `d` stands at the track point nearest to
     /// `object`, found here, once.
@@ -111,6 +113,8 @@ class ScriptPlayer {
     Micros wait_until_ = 0;
     DriveState drive_;
     std::optional<int> step_limit_;
+    /// The zones' spans of the goals made so far, on the scene's track (made with the first).
+    mutable std::optional<TrackSpanCache> spans_;
     std::string failure_;
     int failed_line_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "app/TrackSpan.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/Collider.h"
 #include "platform/SceneObject.h"
@@ -26,6 +27,30 @@ bool TrackSpan::Contains(float distance) const {
         stretches_.begin(), stretches_.end(), d,
         [](const TrackPath::Stretch& stretch, double value) { return stretch.to < value; });
     return it != stretches_.end() && it->from <= d;
+}
+
+std::shared_ptr<const TrackSpan> TrackSpanCache::For(const SceneObject& zone,
+                                                     const BoxCollider& box) {
+    const Placement placement = PlacementOf(zone, box);
+    auto it = std::find_if(entries_.begin(), entries_.end(),
+                           [&](const Entry& entry) { return entry.zone == &zone; });
+    if (it == entries_.end()) it = entries_.insert(entries_.end(), Entry{&zone, placement, {}});
+    // A zone that moved or was resized since, or another zone where a destroyed one was.
+    if (!it->span || !SameBits(it->placement, placement)) {
+        it->placement = placement;
+        it->span = std::make_shared<const TrackSpan>(*track_, zone, box);
+    }
+    return it->span;
+}
+
+TrackSpanCache::Placement TrackSpanCache::PlacementOf(const SceneObject& zone,
+                                                      const BoxCollider& box) {
+    return {zone.position(), zone.rotation(), box.center, box.size};
+}
+
+bool TrackSpanCache::SameBits(const Placement& a, const Placement& b) {
+    // Bits, not values: a span made of the same bits is the same span, whatever they mean.
+    return std::memcmp(&a, &b, sizeof(Placement)) == 0;
 }
 
 }  // namespace loopline

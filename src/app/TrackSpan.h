@@ -1,6 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/TrackPath.h"
 
@@ -25,6 +29,39 @@ class TrackSpan {
   private:
     const TrackPath* track_;
     std::vector<TrackPath::Stretch> stretches_;
+};
+
+/// The spans of the zones one track's drives aim at, kept from drive to drive: the autoplay
+/// lists every zone worth stopping at before each drive, and the zones stand still, so each
+/// span is worked out again only when its zone's placement or box differs from the one it was
+/// worked out for.
+class TrackSpanCache {
+  public:
+    explicit TrackSpanCache(const TrackPath& track) : track_(&track) {}
+
+    const TrackPath& track() const { return *track_; }
+    /// The zone's span as TrackSpan(track, zone, box) would give it now.
+    std::shared_ptr<const TrackSpan> For(const SceneObject& zone, const BoxCollider& box);
+
+  private:
+    /// What a span is made of besides the track; equal in every bit, equal spans.
+    struct Placement {
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 center{0.0f};
+        glm::vec3 size{0.0f};
+    };
+    static_assert(sizeof(Placement) == 13 * sizeof(float), "compared bit for bit: no padding");
+    struct Entry {
+        const SceneObject* zone;
+        Placement placement;
+        std::shared_ptr<const TrackSpan> span;
+    };
+    static Placement PlacementOf(const SceneObject& zone, const BoxCollider& box);
+    static bool SameBits(const Placement& a, const Placement& b);
+
+    const TrackPath* track_;
+    std::vector<Entry> entries_;
 };
 
 }  // namespace loopline

@@ -63,5 +63,41 @@ TEST(TrackSpanTest, HoldsTheDistancesWhosePointStandsInTheZoneOnEveryLap) {
     }
 }
 
+TEST(TrackSpanTest, CacheGivesTheSpanOfTheZoneAsItStandsNow) {
+    const TrackPath track(std::vector<glm::vec3>{
+        {0, 0, 0}, {40, 0, 0}, {50, 0, 10}, {40, 0, 20}, {0, 0, 20}, {-10, 0, 10}});
+    World world;
+    SceneObject& zone = world.CreateObject("Zone");
+    zone.SetPosition({20, 0, -2});
+    auto& box = zone.AddComponent<BoxCollider>(glm::vec3(6, 4, 3));
+    TrackSpanCache cache(track);
+    const auto same_stretches = [&](const TrackSpan& span) {
+        const TrackSpan fresh(track, zone, box);
+        ASSERT_EQ(span.stretches().size(), fresh.stretches().size());
+        for (std::size_t i = 0; i < fresh.stretches().size(); ++i) {
+            EXPECT_EQ(span.stretches()[i].from, fresh.stretches()[i].from);
+            EXPECT_EQ(span.stretches()[i].to, fresh.stretches()[i].to);
+        }
+    };
+    const auto first = cache.For(zone, box);
+    same_stretches(*first);
+    EXPECT_EQ(cache.For(zone, box), first) << "a zone that stayed keeps its span";
+
+    zone.SetPosition({20, 0, 22});
+    const auto moved = cache.For(zone, box);
+    EXPECT_NE(moved, first);
+    same_stretches(*moved);
+
+    box.size = glm::vec3(20, 4, 3);
+    const auto resized = cache.For(zone, box);
+    EXPECT_NE(resized, moved);
+    same_stretches(*resized);
+
+    box.center = glm::vec3(2, 0, 0);
+    same_stretches(*cache.For(zone, box));
+    zone.SetRotation(glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0)));
+    same_stretches(*cache.For(zone, box));
+}
+
 }  // namespace
 }  // namespace loopline
