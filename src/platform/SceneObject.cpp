@@ -38,6 +38,7 @@ void SceneObject::UpdateHierarchyActivity(bool parent_active) {
     const bool now = active_self_ && parent_active;
     if (now == active_in_hierarchy_) return;
     active_in_hierarchy_ = now;
+    world_->NoteLivenessChange();
     for (auto& c : components_)
         c->OnActivityChanged(now);
     for (auto& child : children_)

@@ -74,6 +74,7 @@ void World::Destroy(SceneObject& object) {
         SceneObject* o = stack.back();
         stack.pop_back();
         o->destroyed_ = true;
+        NoteLivenessChange();
         for (auto& child : o->children_)
             stack.push_back(child.get());
     }
@@ -165,6 +166,7 @@ void World::ForgetComponent(Component& component) {
         std::replace(lifecycle_queue_.begin(), lifecycle_queue_.end(), behaviour,
                      static_cast<Behaviour*>(nullptr));
         behaviours_dirty_ = true;
+        NoteLivenessChange();
     }
 }
 
@@ -173,6 +175,7 @@ void World::AddBehaviour(Behaviour& behaviour) {
     fixed_updaters_.push_back(&behaviour);
     updaters_.push_back(&behaviour);
     lifecycle_queue_.push_back(&behaviour);
+    NoteLivenessChange();
 }
 
 void World::QueueLifecycle(Behaviour& behaviour) {
@@ -204,6 +207,7 @@ void World::RunLifecycle() {
             if (b == nullptr || b->started_ || !b->awoken_ || !b->object().active_in_hierarchy())
                 continue;
             b->started_ = true;
+            NoteLivenessChange();
             b->Start();
             // Start may have destroyed a later entry of the batch.
             for (std::size_t k = i + 1; k < batch.size(); ++k)
@@ -220,27 +224,59 @@ void World::CompactBehaviours() {
     std::erase(fixed_updaters_, nullptr);
     std::erase(updaters_, nullptr);
     behaviours_dirty_ = false;
+    NoteLivenessChange();
 }
 
 void World::DropIdle(std::vector<Behaviour*>& list, bool Behaviour::*has_hook) {
     std::erase_if(list, [has_hook](Behaviour* b) { return b != nullptr && !(b->*has_hook); });
 }
 
+bool World::Live(const Behaviour* b) {
+    return b != nullptr && b->started_ && b->object().active_in_hierarchy() &&
+           !b->object().destroyed();
+}
+
+template <class Hook>
+void World::RunHook(std::vector<Behaviour*>& list, LiveEntries& live, bool Behaviour::*has_hook,
+                    Hook hook) {
+    const std::size_t count = list.size();
+    if (live.epoch != liveness_epoch_) {
+        live.indices.clear();
+        for (std::size_t i = 0; i < count; ++i)
+            if (Live(list[i])) live.indices.push_back(i);
+        live.epoch = liveness_epoch_;
+    }
+    bool idle_found = false;
+    // While no hook changes anyone's liveness, the remembered entries are exactly the live
+    // ones; from the first change on, each later entry is judged when its turn comes.
+    std::size_t judged_from = count;
+    for (const std::size_t i : live.indices) {
+        Behaviour* b = list[i];
+        hook(*b);
+        idle_found = idle_found || !(b->*has_hook);
+        if (live.epoch != liveness_epoch_) {
+            judged_from = i + 1;
+            break;
+        }
+    }
+    for (std::size_t i = judged_from; i < count; ++i) {
+        Behaviour* b = list[i];
+        if (!Live(b)) continue;
+        hook(*b);
+        idle_found = idle_found || !(b->*has_hook);
+    }
+    if (idle_found) {
+        DropIdle(list, has_hook);
+        NoteLivenessChange();
+    }
+}
+
 void World::Step() {
     RunLifecycle();
     clock_.Advance(kFixedStep);
     ++step_count_;
-    const std::size_t count = fixed_updaters_.size();
-    bool idle_found = false;
-    for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* b = fixed_updaters_[i];
-        if (b != nullptr && b->started_ && b->object().active_in_hierarchy() &&
-            !b->object().destroyed()) {
-            b->FixedUpdate();
-            idle_found = idle_found || !b->has_fixed_update_;
-        }
-    }
-    if (idle_found) DropIdle(fixed_updaters_, &Behaviour::has_fixed_update_);
+    RunHook(fixed_updaters_, fixed_live_, &Behaviour::has_fixed_update_,
+            [](Behaviour& b) { b.FixedUpdate(); });
     collision_.Step();
     FlushDestroyed();
 }
@@ -251,17 +287,7 @@ void World::Frame() {
     last_frame_ = clock_.now();
     DispatchInput();
     scheduler_.RunDue();
-    const std::size_t count = updaters_.size();
-    bool idle_found = false;
-    for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* b = updaters_[i];
-        if (b != nullptr && b->started_ && b->object().active_in_hierarchy() &&
-            !b->object().destroyed()) {
-            b->Update();
-            idle_found = idle_found || !b->has_update_;
-        }
-    }
-    if (idle_found) DropIdle(updaters_, &Behaviour::has_update_);
+    RunHook(updaters_, update_live_, &Behaviour::has_update_, [](Behaviour& b) { b.Update(); });
     input_.EndFrame();
     FlushDestroyed();
 }

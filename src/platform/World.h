@@ -129,8 +129,26 @@ class World {
     void ForgetComponent(Component& component);
     void AddBehaviour(Behaviour& behaviour);
     void QueueLifecycle(Behaviour& behaviour);
+    /// Something that decides which behaviours get hooks changed: an object's activity in the
+    /// hierarchy, a destruction, a start, or a hook list itself.
+    void NoteLivenessChange() { ++liveness_epoch_; }
 
   private:
+    /// The positions in a hook list of the behaviours that were live there (see Live) while
+    /// liveness_epoch_ read `epoch`.
+    struct LiveEntries {
+        std::uint64_t epoch = 0;
+        std::vector<std::size_t> indices;
+    };
+
+    /// Whether a list entry gets its hooks: it is there, started, and on an object that is
+    /// active in the hierarchy and not destroyed.
+    static bool Live(const Behaviour* behaviour);
+    /// Calls `hook` on every live behaviour of the list, in list order, each judged live when
+    /// its turn comes; then drops those whose do-nothing hook ran.
+    template <class Hook>
+    void RunHook(std::vector<Behaviour*>& list, LiveEntries& live, bool Behaviour::*has_hook,
+                 Hook hook);
     void RunLifecycle();
     void AwakeIfActive(Behaviour& behaviour);
     void DispatchInput();
@@ -159,6 +177,13 @@ class World {
     /// FixedUpdate, or no Update, of their own: the step and the frame walk these.
     std::vector<Behaviour*> fixed_updaters_;
     std::vector<Behaviour*> updaters_;
+    /// Most steps and frames change nobody's liveness, and most of the hook lists' entries sit
+    /// on inactive objects: these remember the live ones, so that a step or a frame reads each
+    /// inactive behaviour's object only after something changed.
+    LiveEntries fixed_live_;
+    LiveEntries update_live_;
+    /// Counts the changes NoteLivenessChange is told of; starts past every LiveEntries' epoch.
+    std::uint64_t liveness_epoch_ = 1;
     std::vector<Behaviour*> lifecycle_queue_;
     std::vector<Widget*> widgets_;
     std::vector<SceneObject*> destroy_queue_;
