@@ -166,6 +166,7 @@ void World::ForgetComponent(Component& component) {
         std::replace(lifecycle_queue_.begin(), lifecycle_queue_.end(), behaviour,
                      static_cast<Behaviour*>(nullptr));
         behaviours_dirty_ = true;
+        ++forgotten_behaviours_;
         NoteLivenessChange();
     }
 }
@@ -200,6 +201,9 @@ void World::RunLifecycle() {
         std::vector<Behaviour*> batch;
         batch.swap(lifecycle_queue_);
         running_ = true;
+        // Every entry of the batch is in behaviours_ now, since the queue loses the behaviours
+        // that go away; a behaviour leaves behaviours_ only by going away.
+        std::uint64_t forgotten = forgotten_behaviours_;
         for (std::size_t i = 0; i < batch.size(); ++i)
             if (batch[i] != nullptr) AwakeIfActive(*batch[i]);
         for (std::size_t i = 0; i < batch.size(); ++i) {
@@ -209,7 +213,10 @@ void World::RunLifecycle() {
             b->started_ = true;
             NoteLivenessChange();
             b->Start();
-            // Start may have destroyed a later entry of the batch.
+            // Start may have destroyed a later entry of the batch: when any behaviour went
+            // away since the batch was last looked over, the batch loses those gone.
+            if (forgotten == forgotten_behaviours_) continue;
+            forgotten = forgotten_behaviours_;
             for (std::size_t k = i + 1; k < batch.size(); ++k)
                 if (batch[k] != nullptr && std::find(behaviours_.begin(), behaviours_.end(),
                                                      batch[k]) == behaviours_.end())

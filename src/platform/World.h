@@ -184,6 +184,8 @@ class World {
     LiveEntries update_live_;
     /// Counts the changes NoteLivenessChange is told of; starts past every LiveEntries' epoch.
     std::uint64_t liveness_epoch_ = 1;
+    /// Counts the behaviours that went away, so a start that made none go needs no search.
+    std::uint64_t forgotten_behaviours_ = 0;
     std::vector<Behaviour*> lifecycle_queue_;
     std::vector<Widget*> widgets_;
     std::vector<SceneObject*> destroy_queue_;
