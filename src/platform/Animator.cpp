@@ -76,8 +76,13 @@ void Animator::RemapReferences(const CloneMap& map) {
 }
 
 void Animator::Update() {
-    if (!enabled || clip_time_.empty()) return;
+    // Most animators stand between clips on most frames: nothing to advance.
+    if (!enabled || !AnyClipPlaying()) return;
     Advance(SecondsToMicros(world().delta_seconds() * speed));
+}
+
+bool Animator::AnyClipPlaying() const {
+    return std::any_of(clip_time_.begin(), clip_time_.end(), [](Micros t) { return t >= 0; });
 }
 
 void Animator::Advance(Micros played) {

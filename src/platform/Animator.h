@@ -60,6 +60,7 @@ class Animator final : public Cloneable<Animator, Behaviour> {
     void Play(std::size_t clip);
     void ShowObjectsOfState();
     void Advance(Micros played);
+    bool AnyClipPlaying() const;
 
     std::map<std::string, bool, std::less<>> flags_;
     std::map<std::string, float, std::less<>> values_;
