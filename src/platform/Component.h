@@ -40,7 +40,8 @@ class Component {
     virtual ~Component() = default;
 
     SceneObject& object() const { return *object_; }
-    World& world() const;
+    /// The object's world; kept here too, since hooks that run every frame ask for it first.
+    World& world() const { return *world_; }
 
     /// A copy for spawning; references are fixed up afterwards through RemapReferences.
     virtual std::unique_ptr<Component> Clone() const = 0;
@@ -48,7 +49,7 @@ class Component {
 
   protected:
     Component() = default;
-    Component(const Component&) : object_(nullptr) {}
+    Component(const Component&) : object_(nullptr), world_(nullptr) {}
     Component& operator=(const Component&) = delete;
 
     /// Called once the component sits on its object.
@@ -59,6 +60,7 @@ class Component {
   private:
     friend class SceneObject;
     SceneObject* object_ = nullptr;
+    World* world_ = nullptr;
 };
 
 /// Gives a component class its Clone() as a plain copy of itself.

@@ -9,10 +9,6 @@
 
 namespace loopline {
 
-World& Component::world() const {
-    return object_->world();
-}
-
 SceneObject::SceneObject(World& world, std::string name)
     : world_(&world), name_(std::move(name)), id_(world.NextObjectId()) {}
 
@@ -110,6 +106,7 @@ std::unique_ptr<SceneObject> SceneObject::DetachChild(SceneObject& child) {
 
 void SceneObject::Attach(std::unique_ptr<Component> component) {
     component->object_ = this;
+    component->world_ = world_;
     Component& ref = *component;
     components_.push_back(std::move(component));
     component_index_.clear();
