@@ -158,7 +158,7 @@ void CollisionWorld::SyncKinematic() {
         SyncTransform(*c);
 }
 
-std::vector<std::pair<Collider*, Collider*>> CollisionWorld::CollectOverlaps() const {
+void CollisionWorld::CollectOverlaps(std::vector<std::pair<Collider*, Collider*>>& now) const {
     // Bullet's broadphase lists the pairs whose leaves (boxes, enlarged ahead of moving cars)
     // meet; the filters leave only zone-car pairs in it. Whether the shapes overlap is asked
     // of the shapes here, exactly, rather than of Bullet's contact manifolds, whose persistent
@@ -171,7 +171,7 @@ std::vector<std::pair<Collider*, Collider*>> CollisionWorld::CollectOverlaps() c
     // is looked at once a step, so a car that crosses a whole zone between two steps never
     // enters it. Enter then comes on the first such step, stay on each of them, exit on the
     // first step after them.
-    std::vector<std::pair<Collider*, Collider*>> now;
+    now.clear();
     const btBroadphasePairArray& pairs =
         broadphase_->getOverlappingPairCache()->getOverlappingPairArray();
     for (int i = 0; i < pairs.size(); ++i) {
@@ -192,7 +192,6 @@ std::vector<std::pair<Collider*, Collider*>> CollisionWorld::CollectOverlaps() c
         const auto ky = std::make_pair(y.second->object().id(), y.first->object().id());
         return kx != ky ? kx < ky : x < y;
     });
-    return now;
 }
 
 void CollisionWorld::Step() {
@@ -202,22 +201,27 @@ void CollisionWorld::Step() {
     // candidate pair, and none is wanted (CollectOverlaps). The press ray stays with Bullet.
     world_->updateAabbs();
     world_->computeOverlappingPairs();
-    auto now = CollectOverlaps();
-    Dispatch(now);
+    CollectOverlaps(now_);
+    Dispatch();
 }
 
-void CollisionWorld::Dispatch(const std::vector<std::pair<Collider*, Collider*>>& now) {
-    std::vector<std::pair<Collider*, Collider*>> previous = std::move(overlaps_);
+void CollisionWorld::Dispatch() {
+    // The lists live from step to step, so a step allocates nothing once they have grown.
+    const std::vector<std::pair<Collider*, Collider*>>& now = now_;
+    std::vector<std::pair<Collider*, Collider*>>& previous = previous_;
+    previous.swap(overlaps_);
     overlaps_ = now;
     const auto order = [](const auto& x, const auto& y) {
         const auto kx = std::make_pair(x.second->object().id(), x.first->object().id());
         const auto ky = std::make_pair(y.second->object().id(), y.first->object().id());
         return kx != ky ? kx < ky : x < y;
     };
-    std::vector<std::pair<Collider*, Collider*>> entered;
+    std::vector<std::pair<Collider*, Collider*>>& entered = entered_;
+    entered.clear();
     std::set_difference(now.begin(), now.end(), previous.begin(), previous.end(),
                         std::back_inserter(entered), order);
-    std::vector<std::pair<Collider*, Collider*>> left;
+    std::vector<std::pair<Collider*, Collider*>>& left = left_;
+    left.clear();
     std::set_difference(previous.begin(), previous.end(), now.begin(), now.end(),
                         std::back_inserter(left), order);
 

@@ -57,8 +57,9 @@ class CollisionWorld {
     void Remove(Collider& collider, bool keep_pairs = false);
     void SyncTransform(Collider& collider);
     void SyncKinematic();
-    std::vector<std::pair<Collider*, Collider*>> CollectOverlaps() const;
-    void Dispatch(const std::vector<std::pair<Collider*, Collider*>>& now);
+    void CollectOverlaps(std::vector<std::pair<Collider*, Collider*>>& now) const;
+    /// Sends the callbacks for the step's overlaps in now_, against those of the step before.
+    void Dispatch();
 
     std::unique_ptr<btCollisionConfiguration> configuration_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -68,6 +69,12 @@ class CollisionWorld {
     std::vector<Collider*> kinematic_;
     std::vector<Collider*> changed_;
     std::vector<std::pair<Collider*, Collider*>> overlaps_;
+    /// The step's own lists, kept for their storage: this step's overlaps, the last step's,
+    /// and the pairs that entered and that left.
+    std::vector<std::pair<Collider*, Collider*>> now_;
+    std::vector<std::pair<Collider*, Collider*>> previous_;
+    std::vector<std::pair<Collider*, Collider*>> entered_;
+    std::vector<std::pair<Collider*, Collider*>> left_;
 };
 
 }  // namespace loopline
