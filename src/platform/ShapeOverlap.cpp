@@ -12,6 +12,13 @@ namespace {
 /// point nowhere in particular once rounded.
 constexpr double kParallelSineSquared = 1e-12;
 
+/// How far a box's axes may be from square (every entry of their Gram matrix from the
+/// identity's) for CentreDeepInside to speak for the separating axes.
+constexpr double kSquareTolerance = 1e-5;
+/// How thin, against the distance between the centres and the boxes' sizes together, the inner
+/// box may be for CentreDeepInside to speak for the separating axes.
+constexpr double kThinnestShare = 1e-3;
+
 /// Half the box's extent along `axis` (of any length), times the axis's length.
 double ProjectedHalf(const std::array<glm::dvec3, 3>& axes, const glm::dvec3& half,
                      const glm::dvec3& axis) {
@@ -21,6 +28,37 @@ double ProjectedHalf(const std::array<glm::dvec3, 3>& axes, const glm::dvec3& ha
 
 std::array<glm::dvec3, 3> AxesOf(const OrientedBox& box) {
     return {glm::dvec3(box.axes[0]), glm::dvec3(box.axes[1]), glm::dvec3(box.axes[2])};
+}
+
+bool Square(const std::array<glm::dvec3, 3>& axes) {
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j <= i; ++j) {
+            const double off = glm::dot(axes[i], axes[j]) - (i == j ? 1.0 : 0.0);
+            if (!(std::abs(off) <= kSquareTolerance)) return false;
+        }
+    return true;
+}
+
+/// Whether the centre of the inner box lies inside the outer one (`between` runs from the outer
+/// centre to the inner one) in a way that leaves no separating axis to find. Along any axis the
+/// inner centre then projects within the outer box's reach, give or take the axes' departure
+/// from square (less than a ten-thousandth of the distance between the centres), and the inner
+/// box reaches at least its smallest half size beyond its centre. With the inner box no thinner
+/// than kThinnestShare of the distance and the sizes together, more than nine tenths of that
+/// half size is left over on every axis, billions of times what rounding could take from it:
+/// the test of any axis would find the boxes overlapping, so none need be tested.
+bool CentreDeepInside(const std::array<glm::dvec3, 3>& outer_axes, const glm::dvec3& outer_half,
+                      const std::array<glm::dvec3, 3>& inner_axes, const glm::dvec3& inner_half,
+                      const glm::dvec3& between) {
+    const double thinnest = std::min({inner_half.x, inner_half.y, inner_half.z});
+    const double scale = glm::length(between) + std::abs(outer_half.x) + std::abs(outer_half.y) +
+                         std::abs(outer_half.z) + std::abs(inner_half.x) + std::abs(inner_half.y) +
+                         std::abs(inner_half.z);
+    if (!std::isfinite(scale) || !(thinnest > 0.0 && thinnest >= kThinnestShare * scale))
+        return false;
+    for (int k = 0; k < 3; ++k)
+        if (!(std::abs(glm::dot(between, outer_axes[k])) <= outer_half[k])) return false;
+    return Square(outer_axes) && Square(inner_axes);
 }
 
 /// The squared distance from the box [-half, half] to the nearest point of the segment from
@@ -120,6 +158,9 @@ bool Overlap(const OrientedBox& first, const OrientedBox& second) {
     const glm::dvec3 ha(first.half);
     const glm::dvec3 hb(second.half);
     const glm::dvec3 between = glm::dvec3(second.centre) - glm::dvec3(first.centre);
+    // A car well inside a zone, as most overlapping pairs are, needs none of the fifteen axes.
+    if (CentreDeepInside(a, ha, b, hb, between) || CentreDeepInside(b, hb, a, ha, -between))
+        return true;
     const auto separates = [&](const glm::dvec3& axis) {
         return std::abs(glm::dot(between, axis)) >=
                ProjectedHalf(a, ha, axis) + ProjectedHalf(b, hb, axis);

@@ -1,6 +1,8 @@
 #include "platform/ShapeOverlap.h"
 
+#include <array>
 #include <cmath>
+#include <random>
 
 #include <gtest/gtest.h>
 #include <glm/gtc/quaternion.hpp>
@@ -115,6 +117,70 @@ TEST(ShapeOverlapTest, CapsulesAndSpheresOverlapNearerThanTheirRadiiTogether) {
         EXPECT_EQ(Overlap(c.first, c.second), c.overlaps);
         EXPECT_EQ(Overlap(Solid(c.second), Solid(c.first)), c.overlaps);
     }
+}
+
+/// The boxes' fifteen separating axes, every one tested: what Overlap answers for two boxes.
+bool OverlapOnEveryAxis(const OrientedBox& first, const OrientedBox& second) {
+    const std::array<glm::dvec3, 3> a{glm::dvec3(first.axes[0]), glm::dvec3(first.axes[1]),
+                                      glm::dvec3(first.axes[2])};
+    const std::array<glm::dvec3, 3> b{glm::dvec3(second.axes[0]), glm::dvec3(second.axes[1]),
+                                      glm::dvec3(second.axes[2])};
+    const glm::dvec3 ha(first.half);
+    const glm::dvec3 hb(second.half);
+    const glm::dvec3 between = glm::dvec3(second.centre) - glm::dvec3(first.centre);
+    const auto reach = [](const std::array<glm::dvec3, 3>& axes, const glm::dvec3& half,
+                          const glm::dvec3& axis) {
+        return half.x * std::abs(glm::dot(axes[0], axis)) +
+               half.y * std::abs(glm::dot(axes[1], axis)) +
+               half.z * std::abs(glm::dot(axes[2], axis));
+    };
+    const auto separates = [&](const glm::dvec3& axis) {
+        return std::abs(glm::dot(between, axis)) >= reach(a, ha, axis) + reach(b, hb, axis);
+    };
+    for (int i = 0; i < 3; ++i)
+        if (separates(a[i]) || separates(b[i])) return false;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const glm::dvec3 axis = glm::cross(a[i], b[j]);
+            if (glm::dot(axis, axis) < 1e-12) continue;
+            if (separates(axis)) return false;
+        }
+    return true;
+}
+
+TEST(ShapeOverlapTest, BoxesAnswerAsEveryAxisTestedWouldWhereverTheyStand) {
+    // Cars of many sizes in zones of many sizes, turned every way, from deep inside to just
+    // outside, thin ones and touching ones: the answer never depends on how it was found.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> size(0.0f, 1.0f);
+    const auto turn = [&] {
+        return glm::mat3_cast(
+            glm::normalize(glm::quat(unit(random), unit(random), unit(random), unit(random))));
+    };
+    int inside = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const float zone_scale = i % 3 == 0 ? 1.0f : 40.0f;
+        const OrientedBox zone{glm::vec3(unit(random), unit(random), unit(random)) * 100.0f,
+                               i % 5 == 0 ? glm::mat3(1.0f) : turn(),
+                               glm::vec3(size(random), size(random), size(random)) * zone_scale};
+        // Thin cars (a face of a hundred-thousandth) now and then.
+        glm::vec3 car_half = glm::vec3(0.2f) + glm::vec3(size(random), size(random), size(random));
+        if (i % 7 == 0) car_half[i % 3] = 1e-5f;
+        // Offsets up to a little beyond the zone's reach along its own axes.
+        const glm::vec3 local(unit(random) * 1.3f, unit(random) * 1.3f, unit(random) * 1.3f);
+        const glm::vec3 offset = zone.axes * (local * zone.half);
+        const OrientedBox car{zone.centre + offset, i % 4 == 0 ? zone.axes : turn(), car_half};
+        inside += std::abs(local.x) < 1.0f && std::abs(local.y) < 1.0f && std::abs(local.z) < 1.0f;
+        ASSERT_EQ(Overlap(zone, car), OverlapOnEveryAxis(zone, car)) << "case " << i;
+        ASSERT_EQ(Overlap(car, zone), OverlapOnEveryAxis(car, zone)) << "case " << i;
+    }
+    EXPECT_GT(inside, 5000);
+    // Boxes that only touch, face to face, one inside the other's face: not overlapping.
+    const OrientedBox outer = Box({0, 0, 0}, {0, 1, 0}, 0.0f, glm::vec3(2.0f));
+    const OrientedBox flat = Box({0, 2.5f, 0}, {0, 1, 0}, 0.0f, glm::vec3(1.0f, 0.5f, 1.0f));
+    EXPECT_FALSE(Overlap(outer, flat));
+    EXPECT_FALSE(Overlap(flat, outer));
 }
 
 }  // namespace
