@@ -30,7 +30,7 @@ float Pop(float since) {
 }  // namespace
 
 void JunctionLook::Update() {
-    if (!world().looks_read()) return;
+    if (LooksUnread()) return;
     if (MyLook == nullptr || Junction == nullptr) return;
     const float now = static_cast<float>(world().clock().seconds());
     ShowLamps(now);

@@ -15,7 +15,7 @@
 namespace loopline {
 
 void PriceSignLook::Update() {
-    if (!world().looks_read()) return;
+    if (LooksUnread()) return;
     if (MyLook == nullptr) return;
     Swell();
     AnswerShortfall(static_cast<float>(world().clock().seconds()));

@@ -12,7 +12,7 @@ bool ClosedStopLook::closed() const {
 }
 
 void ClosedStopLook::Update() {
-    if (!world().looks_read()) return;
+    if (LooksUnread()) return;
     if (MyLook == nullptr) return;
     const bool shut = closed();
     MyLook->grey = shut ? kGrey : 0.0f;

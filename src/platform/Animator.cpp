@@ -55,6 +55,7 @@ float Animator::FlagProgress(std::string_view flag) const {
 void Animator::Play(std::size_t clip) {
     clip_time_.resize(clips.size(), -1);
     clip_time_[clip] = 0;
+    WakeUpdates();
 }
 
 void Animator::ShowObjectsOfState() {
@@ -76,8 +77,12 @@ void Animator::RemapReferences(const CloneMap& map) {
 }
 
 void Animator::Update() {
-    // Most animators stand between clips on most frames: nothing to advance.
-    if (!enabled || !AnyClipPlaying()) return;
+    // Most animators stand between clips on most frames: nothing to advance till one plays.
+    if (!AnyClipPlaying()) {
+        SleepUpdates();
+        return;
+    }
+    if (!enabled) return;
     Advance(SecondsToMicros(world().delta_seconds() * speed));
 }
 

@@ -48,6 +48,27 @@ bool Behaviour::IsInvoking(std::string_view operation) const {
     return world().scheduler().IsInvoking(*this, operation);
 }
 
+void Behaviour::SleepUpdates() {
+    if (updates_asleep_) return;
+    updates_asleep_ = true;
+    world().NoteLivenessChange();
+}
+
+void Behaviour::WakeUpdates() {
+    if (!updates_asleep_) return;
+    updates_asleep_ = false;
+    world().NoteLivenessChange();
+}
+
+bool Behaviour::LooksUnread() {
+    if (world().looks_read()) return false;
+    if (!updates_draw_only_) {
+        updates_draw_only_ = true;
+        world().NoteLivenessChange();
+    }
+    return true;
+}
+
 Random& Behaviour::random() const {
     return world().random();
 }

@@ -67,12 +67,22 @@ class Behaviour : public Component {
     void OnAttached() override;
     void OnActivityChanged(bool active) override;
 
+    /// Says that Update has nothing to do until WakeUpdates: the frames skip it till then.
+    void SleepUpdates();
+    void WakeUpdates();
+    /// For an Update that only changes what is drawn, as its first question: whether nothing
+    /// reads the looks (World::looks_read). When so, the frames skip this Update until
+    /// something reads them again.
+    bool LooksUnread();
+
   private:
     friend class World;
     bool awoken_ = false;
     bool started_ = false;
-    bool has_fixed_update_ = true;  ///< false once the do-nothing FixedUpdate ran
-    bool has_update_ = true;        ///< false once the do-nothing Update ran
+    bool has_fixed_update_ = true;    ///< false once the do-nothing FixedUpdate ran
+    bool has_update_ = true;          ///< false once the do-nothing Update ran
+    bool updates_asleep_ = false;     ///< between SleepUpdates and WakeUpdates
+    bool updates_draw_only_ = false;  ///< LooksUnread said so once: skipped while it would
 };
 
 }  // namespace loopline

@@ -8,6 +8,7 @@ void ParticleEffect::Play() {
     playing_ = true;
     elapsed_ = 0.0f;
     ++play_count_;
+    WakeUpdates();
 }
 
 void ParticleEffect::Stop() {
@@ -19,7 +20,11 @@ void ParticleEffect::Start() {
 }
 
 void ParticleEffect::Update() {
-    if (!playing_) return;
+    // A stopped effect has nothing to count until it plays again.
+    if (!playing_) {
+        SleepUpdates();
+        return;
+    }
     elapsed_ += static_cast<float>(world().delta_seconds());
     if (!looping && elapsed_ >= duration) playing_ = false;
 }

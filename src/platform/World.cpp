@@ -243,14 +243,24 @@ bool World::Live(const Behaviour* b) {
            !b->object().destroyed();
 }
 
-template <class Hook>
+bool World::SkipsUpdate(const Behaviour& b) const {
+    return b.updates_asleep_ || (b.updates_draw_only_ && !looks_read_);
+}
+
+void World::set_looks_read(bool read) {
+    if (read == looks_read_) return;
+    looks_read_ = read;
+    NoteLivenessChange();
+}
+
+template <class Hook, class Skips>
 void World::RunHook(std::vector<Behaviour*>& list, LiveEntries& live, bool Behaviour::*has_hook,
-                    Hook hook) {
+                    Hook hook, Skips skips) {
     const std::size_t count = list.size();
     if (live.epoch != liveness_epoch_) {
         live.indices.clear();
         for (std::size_t i = 0; i < count; ++i)
-            if (Live(list[i])) live.indices.push_back(i);
+            if (Live(list[i]) && !skips(*list[i])) live.indices.push_back(i);
         live.epoch = liveness_epoch_;
     }
     bool idle_found = false;
@@ -268,7 +278,7 @@ void World::RunHook(std::vector<Behaviour*>& list, LiveEntries& live, bool Behav
     }
     for (std::size_t i = judged_from; i < count; ++i) {
         Behaviour* b = list[i];
-        if (!Live(b)) continue;
+        if (!Live(b) || skips(*b)) continue;
         hook(*b);
         idle_found = idle_found || !(b->*has_hook);
     }
@@ -282,8 +292,9 @@ void World::Step() {
     RunLifecycle();
     clock_.Advance(kFixedStep);
     ++step_count_;
-    RunHook(fixed_updaters_, fixed_live_, &Behaviour::has_fixed_update_,
-            [](Behaviour& b) { b.FixedUpdate(); });
+    RunHook(
+        fixed_updaters_, fixed_live_, &Behaviour::has_fixed_update_,
+        [](Behaviour& b) { b.FixedUpdate(); }, [](const Behaviour&) { return false; });
     collision_.Step();
     FlushDestroyed();
 }
@@ -294,7 +305,9 @@ void World::Frame() {
     last_frame_ = clock_.now();
     DispatchInput();
     scheduler_.RunDue();
-    RunHook(updaters_, update_live_, &Behaviour::has_update_, [](Behaviour& b) { b.Update(); });
+    RunHook(
+        updaters_, update_live_, &Behaviour::has_update_, [](Behaviour& b) { b.Update(); },
+        [this](const Behaviour& b) { return SkipsUpdate(b); });
     input_.EndFrame();
     FlushDestroyed();
 }

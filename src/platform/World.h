@@ -109,7 +109,7 @@ class World {
     /// behaviours, which no rule reads, skip their work in a world where nothing does, such as
     /// the autoplay's balancing run.
     bool looks_read() const { return looks_read_; }
-    void set_looks_read(bool read) { looks_read_ = read; }
+    void set_looks_read(bool read);
     std::uint64_t step_count() const { return step_count_; }
 
     /// Clicks a UI button as a finger would: only when it is active and interactable.
@@ -144,11 +144,14 @@ class World {
     /// Whether a list entry gets its hooks: it is there, started, and on an object that is
     /// active in the hierarchy and not destroyed.
     static bool Live(const Behaviour* behaviour);
-    /// Calls `hook` on every live behaviour of the list, in list order, each judged live when
-    /// its turn comes; then drops those whose do-nothing hook ran.
-    template <class Hook>
+    /// Whether the frame skips a live behaviour's Update: it sleeps, or it only draws and
+    /// nothing reads the looks.
+    bool SkipsUpdate(const Behaviour& behaviour) const;
+    /// Calls `hook` on every live behaviour of the list that `skips` does not turn down, in
+    /// list order, each judged when its turn comes; then drops those whose do-nothing hook ran.
+    template <class Hook, class Skips>
     void RunHook(std::vector<Behaviour*>& list, LiveEntries& live, bool Behaviour::*has_hook,
-                 Hook hook);
+                 Hook hook, Skips skips);
     void RunLifecycle();
     void AwakeIfActive(Behaviour& behaviour);
     void DispatchInput();
@@ -178,8 +181,8 @@ class World {
     std::vector<Behaviour*> fixed_updaters_;
     std::vector<Behaviour*> updaters_;
     /// Most steps and frames change nobody's liveness, and most of the hook lists' entries sit
-    /// on inactive objects: these remember the live ones, so that a step or a frame reads each
-    /// inactive behaviour's object only after something changed.
+    /// on inactive objects or have nothing to do: these remember the ones to call, so that a
+    /// step or a frame looks at the others only after something changed.
     LiveEntries fixed_live_;
     LiveEntries update_live_;
     /// Counts the changes NoteLivenessChange is told of; starts past every LiveEntries' epoch.

@@ -25,7 +25,7 @@ void RiseInLook::Start() {
 }
 
 void RiseInLook::Update() {
-    if (!world().looks_read()) return;
+    if (LooksUnread()) return;
     if (MyLook == nullptr) return;
     const float since =
         shown_at_ < 0.0f ? 1e6f : static_cast<float>(world().clock().seconds()) - shown_at_;

@@ -23,7 +23,7 @@ constexpr glm::vec4 kFreeSeatColor{0.28f, 0.26f, 0.30f, 1.0f};
 }  // namespace
 
 void CarLook::Update() {
-    if (!world().looks_read()) return;
+    if (LooksUnread()) return;
     if (MyLook == nullptr) return;
     Sway(static_cast<float>(world().clock().seconds()));
     RollWheels();
