@@ -173,6 +173,19 @@ void SceneObject::SetRotation(const glm::quat& rotation) {
     }
 }
 
+void SceneObject::SetPose(const glm::vec3& position, const glm::quat& rotation) {
+    if (parent_ == nullptr) {
+        SetLocalPosition(position);
+        SetLocalRotation(rotation);
+        return;
+    }
+    // The parent stands still between the two, so the one inverse serves both as it would
+    // have served each.
+    const glm::quat to_parent = glm::inverse(parent_->rotation());
+    SetLocalPosition(to_parent * (position - parent_->position()));
+    SetLocalRotation(to_parent * rotation);
+}
+
 void SceneObject::RotateLocalEuler(const glm::vec3& degrees) {
     const glm::vec3 r = glm::radians(degrees);
     const glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));

@@ -67,6 +67,8 @@ class SceneObject {
     glm::quat rotation() const;
     void SetPosition(const glm::vec3& position);
     void SetRotation(const glm::quat& rotation);
+    /// SetPosition, then SetRotation, turning both into the parent's space with one look at it.
+    void SetPose(const glm::vec3& position, const glm::quat& rotation);
     /// Rotates by Euler angles in degrees about the object's own axes (z, then x, then y).
     void RotateLocalEuler(const glm::vec3& degrees);
 

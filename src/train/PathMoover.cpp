@@ -8,8 +8,7 @@ namespace loopline {
 void PathMoover::Place(float distance) {
     if (MyTransform == nullptr || pathCreator == nullptr) return;
     const TrackPath::Pose pose = pathCreator->PoseAtDistance(distance, path_cursor_);
-    MyTransform->SetPosition(pose.point);
-    MyTransform->SetRotation(pose.rotation);
+    MyTransform->SetPose(pose.point, pose.rotation);
 }
 
 void PathMoover::MooveVoid(float Speed) {

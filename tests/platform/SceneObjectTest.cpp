@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -136,6 +137,38 @@ TEST(SceneObjectTest, SetPositionOnAChildOfARotatedParentLandsThere) {
     }
     child.SetRotation(AboutY(10));
     ExpectSameRotation(child.rotation(), AboutY(10));
+}
+
+TEST(SceneObjectTest, SetPoseIsSetPositionThenSetRotationToTheBit) {
+    World world;
+    SceneObject& parent = world.CreateObject("parent");
+    parent.SetLocalPosition({3, 0.5f, -4});
+    parent.SetLocalRotation(AboutY(73) * AboutX(31));
+    SceneObject& posed = parent.AddChild("posed");
+    SceneObject& stepwise = parent.AddChild("stepwise");
+    SceneObject& root = world.CreateObject("root");
+    SceneObject& root_stepwise = world.CreateObject("root stepwise");
+    for (const glm::vec3 target :
+         {glm::vec3(0, 0, 0), glm::vec3(5.1f, 1, 7), glm::vec3(-2, 3, 0.3f)}) {
+        const glm::quat turn = AboutX(target.x * 11.0f) * AboutY(17.0f + target.z);
+        posed.SetPose(target, turn);
+        stepwise.SetPosition(target);
+        stepwise.SetRotation(turn);
+        root.SetPose(target, turn);
+        root_stepwise.SetPosition(target);
+        root_stepwise.SetRotation(turn);
+        for (const auto& [a, b] :
+             {std::pair{&posed, &stepwise}, std::pair{&root, &root_stepwise}}) {
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(a->local_position()[i], b->local_position()[i]);
+                EXPECT_EQ(a->position()[i], b->position()[i]);
+            }
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_EQ(a->local_rotation()[i], b->local_rotation()[i]);
+                EXPECT_EQ(a->rotation()[i], b->rotation()[i]);
+            }
+        }
+    }
 }
 
 TEST(SceneObjectTest, RotateLocalEulerTurnsAboutTheObjectsOwnAxis) {
