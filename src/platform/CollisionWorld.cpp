@@ -132,12 +132,15 @@ void CollisionWorld::Insert(Collider& c) {
     SyncTransform(c);
     world_->addCollisionObject(c.bullet_.get(), group, mask);
     c.in_world_ = true;
+    kinematic_order_known_ = false;
 }
 
 void CollisionWorld::Remove(Collider& c, bool keep_pairs) {
     if (c.in_world_) {
         world_->removeCollisionObject(c.bullet_.get());
         c.in_world_ = false;
+        // Bullet fills the hole with its last object, which may be a car.
+        kinematic_order_known_ = false;
     }
     std::erase(kinematic_, &c);
     if (keep_pairs) return;
@@ -156,6 +159,25 @@ void CollisionWorld::SyncTransform(Collider& c) {
 void CollisionWorld::SyncKinematic() {
     for (Collider* c : kinematic_)
         SyncTransform(*c);
+}
+
+void CollisionWorld::UpdateKinematicAabbs() {
+    // What btCollisionWorld::updateAabbs does, without its walk over the scenery: it refreshes
+    // the boxes of the active objects in the order of its object array, and only the cars are
+    // active (scenery and zones are inserted sleeping, and nothing here wakes them). So the
+    // cars are kept in that order, and each gets the same call in the same turn.
+    if (world_->getForceUpdateAllAabbs()) {
+        world_->updateAabbs();
+        return;
+    }
+    if (!kinematic_order_known_) {
+        std::sort(kinematic_.begin(), kinematic_.end(), [](const Collider* a, const Collider* b) {
+            return a->bullet_->getWorldArrayIndex() < b->bullet_->getWorldArrayIndex();
+        });
+        kinematic_order_known_ = true;
+    }
+    for (Collider* c : kinematic_)
+        if (c->bullet_->isActive()) world_->updateSingleAabb(c->bullet_.get());
 }
 
 void CollisionWorld::CollectOverlaps(std::vector<std::pair<Collider*, Collider*>>& now) const {
@@ -199,7 +221,7 @@ void CollisionWorld::Step() {
     SyncKinematic();
     // Only the broadphase: Bullet's narrowphase would build contact manifolds for every
     // candidate pair, and none is wanted (CollectOverlaps). The press ray stays with Bullet.
-    world_->updateAabbs();
+    UpdateKinematicAabbs();
     world_->computeOverlappingPairs();
     CollectOverlaps(now_);
     Dispatch();

@@ -57,6 +57,8 @@ class CollisionWorld {
     void Remove(Collider& collider, bool keep_pairs = false);
     void SyncTransform(Collider& collider);
     void SyncKinematic();
+    /// Refreshes the cars' boxes in Bullet's broadphase, as Bullet's own pass would.
+    void UpdateKinematicAabbs();
     void CollectOverlaps(std::vector<std::pair<Collider*, Collider*>>& now) const;
     /// Sends the callbacks for the step's overlaps in now_, against those of the step before.
     void Dispatch();
@@ -66,7 +68,9 @@ class CollisionWorld {
     std::unique_ptr<btBroadphaseInterface> broadphase_;
     std::unique_ptr<btCollisionWorld> world_;
     std::vector<Collider*> colliders_;
+    /// The cars in the world, in the order of Bullet's object array once it is known.
     std::vector<Collider*> kinematic_;
+    bool kinematic_order_known_ = false;
     std::vector<Collider*> changed_;
     std::vector<std::pair<Collider*, Collider*>> overlaps_;
     /// The step's own lists, kept for their storage: this step's overlaps, the last step's,
