@@ -1,5 +1,7 @@
 #include "train/PlayerController.h"
 
+#include <bit>
+#include <cstdint>
 #include <string>
 
 #include "game/GameController.h"
@@ -137,6 +139,16 @@ float PlayerController::NextSpeed(float speed, bool held) const {
 }
 
 float PlayerController::StopDistance(int steps) const {
+    StopQuestion question;
+    question.speed = RealSpeed;
+    question.max_speed = MaxSpeed;
+    question.min_speed = MinSpeed;
+    question.speed_up = Uskorenie_Koef;
+    question.slow_down = Tormoz_Koef;
+    question.steps = steps;
+    question.held = MooveBool;
+    question.asked = true;
+    if (question.Same(last_stop_)) return last_stop_.answer;
     float speed = RealSpeed;
     float travel = 0.0f;
     auto step = [&](bool held) {
@@ -150,7 +162,17 @@ float PlayerController::StopDistance(int steps) const {
     // A train without brakes never stops; a hundred thousand steps stand for never.
     for (int i = 0; i < 100000 && step(false); ++i) {
     }
+    question.answer = travel;
+    last_stop_ = question;
     return travel;
+}
+
+bool PlayerController::StopQuestion::Same(const StopQuestion& other) const {
+    const auto bits = [](float value) { return std::bit_cast<std::uint32_t>(value); };
+    return asked && other.asked && steps == other.steps && held == other.held &&
+           bits(speed) == bits(other.speed) && bits(max_speed) == bits(other.max_speed) &&
+           bits(min_speed) == bits(other.min_speed) && bits(speed_up) == bits(other.speed_up) &&
+           bits(slow_down) == bits(other.slow_down);
 }
 
 void PlayerController::StartVibro() {

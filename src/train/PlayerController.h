@@ -92,9 +92,28 @@ class PlayerController final : public Cloneable<PlayerController, Behaviour> {
     const std::optional<RayHit>& last_hit() const { return hit; }
 
   private:
+    /// What StopDistance was last asked, everything its answer comes from, and the answer.
+    struct StopQuestion {
+        float speed = 0.0f;
+        float max_speed = 0.0f;
+        float min_speed = 0.0f;
+        float speed_up = 0.0f;
+        float slow_down = 0.0f;
+        int steps = 0;
+        bool held = false;
+        bool asked = false;
+        float answer = 0.0f;
+        /// The same question, bit for bit: the same run of the speed model.
+        bool Same(const StopQuestion& other) const;
+    };
+
     void ReleaseSteps();
     /// The driving pulse: a selection tick at once, then every 0.25 s while held.
     Routine VibrIE();
+
+    /// A drive asks StopDistance every frame, and at the top speed the question stays the same
+    /// for many frames: the run of the speed model is kept for the next time it is asked.
+    mutable StopQuestion last_stop_;
 };
 
 }  // namespace loopline
