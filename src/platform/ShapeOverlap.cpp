@@ -51,10 +51,13 @@ bool CentreDeepInside(const std::array<glm::dvec3, 3>& outer_axes, const glm::dv
                       const std::array<glm::dvec3, 3>& inner_axes, const glm::dvec3& inner_half,
                       const glm::dvec3& between) {
     const double thinnest = std::min({inner_half.x, inner_half.y, inner_half.z});
-    const double scale = glm::length(between) + std::abs(outer_half.x) + std::abs(outer_half.y) +
-                         std::abs(outer_half.z) + std::abs(inner_half.x) + std::abs(inner_half.y) +
-                         std::abs(inner_half.z);
-    if (!std::isfinite(scale) || !(thinnest > 0.0 && thinnest >= kThinnestShare * scale))
+    const double sizes = std::abs(outer_half.x) + std::abs(outer_half.y) + std::abs(outer_half.z) +
+                         std::abs(inner_half.x) + std::abs(inner_half.y) + std::abs(inner_half.z);
+    // thinnest >= kThinnestShare * (distance + sizes), squared rather than through a root.
+    const double reach = thinnest / kThinnestShare - sizes;
+    const double distance_squared = glm::dot(between, between);
+    if (!(thinnest > 0.0 && std::isfinite(reach) && std::isfinite(distance_squared) &&
+          reach >= 0.0 && reach * reach >= distance_squared))
         return false;
     for (int k = 0; k < 3; ++k)
         if (!(std::abs(glm::dot(between, outer_axes[k])) <= outer_half[k])) return false;
