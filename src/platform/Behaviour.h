@@ -28,9 +28,10 @@ class Behaviour : public Component {
     /// calling them.
     virtual void FixedUpdate() { has_fixed_update_ = false; }
     virtual void Update() { has_update_ = false; }
-    virtual void OnTriggerEnter(const Collider&) {}
-    virtual void OnTriggerStay(const Collider&) {}
-    virtual void OnTriggerExit(const Collider&) {}
+    /// The same for the trigger hooks: the collision world stops calling the do-nothing ones.
+    virtual void OnTriggerEnter(const Collider&) { has_trigger_enter_ = false; }
+    virtual void OnTriggerStay(const Collider&) { has_trigger_stay_ = false; }
+    virtual void OnTriggerExit(const Collider&) { has_trigger_exit_ = false; }
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnPointerDown(const PointerEvent&) {}
     virtual void OnPointerUp(const PointerEvent&) {}
@@ -57,6 +58,10 @@ class Behaviour : public Component {
     Random& random() const;
     bool awoken() const { return awoken_; }
     bool started() const { return started_; }
+    /// False once the do-nothing version of that trigger hook ran.
+    bool has_trigger_enter() const { return has_trigger_enter_; }
+    bool has_trigger_stay() const { return has_trigger_stay_; }
+    bool has_trigger_exit() const { return has_trigger_exit_; }
 
   protected:
     Behaviour() = default;
@@ -79,8 +84,11 @@ class Behaviour : public Component {
     friend class World;
     bool awoken_ = false;
     bool started_ = false;
-    bool has_fixed_update_ = true;    ///< false once the do-nothing FixedUpdate ran
-    bool has_update_ = true;          ///< false once the do-nothing Update ran
+    bool has_fixed_update_ = true;  ///< false once the do-nothing FixedUpdate ran
+    bool has_update_ = true;        ///< false once the do-nothing Update ran
+    bool has_trigger_enter_ = true;
+    bool has_trigger_stay_ = true;
+    bool has_trigger_exit_ = true;
     bool updates_asleep_ = false;     ///< between SleepUpdates and WakeUpdates
     bool updates_draw_only_ = false;  ///< LooksUnread said so once: skipped while it would
 };

@@ -27,12 +27,15 @@ btTransform ToBullet(const glm::vec3& position, const glm::quat& rotation) {
                        btVector3(position.x, position.y, position.z));
 }
 
+/// Calls the hook on the target's behaviours that have one of their own (`has`).
 template <class Hook>
-void Notify(const SceneObject& target, const Collider& other, Hook hook) {
+void Notify(const SceneObject& target, const Collider& other, bool (Behaviour::*has)() const,
+            Hook hook) {
     const auto& behaviours = target.behaviours();
     for (std::size_t i = 0; i < behaviours.size(); ++i) {
         Behaviour* behaviour = behaviours[i];
-        if (behaviour->awoken() && target.active_in_hierarchy()) hook(*behaviour, other);
+        if (behaviour->awoken() && target.active_in_hierarchy() && (behaviour->*has)())
+            hook(*behaviour, other);
     }
 }
 
@@ -251,23 +254,23 @@ void CollisionWorld::Dispatch() {
     const auto live = [](const auto& pair) { return Wanted(*pair.first) && Wanted(*pair.second); };
     for (const auto& pair : entered) {
         if (!live(pair)) continue;
-        Notify(pair.second->object(), *pair.first,
+        Notify(pair.second->object(), *pair.first, &Behaviour::has_trigger_enter,
                [](Behaviour& b, const Collider& o) { b.OnTriggerEnter(o); });
-        Notify(pair.first->object(), *pair.second,
+        Notify(pair.first->object(), *pair.second, &Behaviour::has_trigger_enter,
                [](Behaviour& b, const Collider& o) { b.OnTriggerEnter(o); });
     }
     for (const auto& pair : now) {
         if (!live(pair)) continue;
-        Notify(pair.second->object(), *pair.first,
+        Notify(pair.second->object(), *pair.first, &Behaviour::has_trigger_stay,
                [](Behaviour& b, const Collider& o) { b.OnTriggerStay(o); });
-        Notify(pair.first->object(), *pair.second,
+        Notify(pair.first->object(), *pair.second, &Behaviour::has_trigger_stay,
                [](Behaviour& b, const Collider& o) { b.OnTriggerStay(o); });
     }
     for (const auto& pair : left) {
         if (!live(pair)) continue;
-        Notify(pair.second->object(), *pair.first,
+        Notify(pair.second->object(), *pair.first, &Behaviour::has_trigger_exit,
                [](Behaviour& b, const Collider& o) { b.OnTriggerExit(o); });
-        Notify(pair.first->object(), *pair.second,
+        Notify(pair.first->object(), *pair.second, &Behaviour::has_trigger_exit,
                [](Behaviour& b, const Collider& o) { b.OnTriggerExit(o); });
     }
 }
