@@ -147,16 +147,6 @@ void SceneObject::SetLocalRotation(const glm::quat& rotation) {
     MarkTransformDirty();
 }
 
-glm::vec3 SceneObject::position() const {
-    RefreshWorldTransform();
-    return world_position_;
-}
-
-glm::quat SceneObject::rotation() const {
-    RefreshWorldTransform();
-    return world_rotation_;
-}
-
 void SceneObject::SetPosition(const glm::vec3& position) {
     if (parent_ == nullptr) {
         SetLocalPosition(position);

@@ -63,8 +63,15 @@ class SceneObject {
     glm::quat local_rotation() const { return local_rotation_; }
     void SetLocalPosition(const glm::vec3& position);
     void SetLocalRotation(const glm::quat& rotation);
-    glm::vec3 position() const;
-    glm::quat rotation() const;
+    /// The world transform, worked out again only after a move of the object or an ancestor.
+    glm::vec3 position() const {
+        if (world_dirty_) RefreshWorldTransform();
+        return world_position_;
+    }
+    glm::quat rotation() const {
+        if (world_dirty_) RefreshWorldTransform();
+        return world_rotation_;
+    }
     void SetPosition(const glm::vec3& position);
     void SetRotation(const glm::quat& rotation);
     /// SetPosition, then SetRotation, turning both into the parent's space with one look at it.
