@@ -52,6 +52,52 @@ class Destroyer final : public Cloneable<Destroyer, Behaviour> {
     }
 };
 
+/// Switches another object on or off in its Update, in the frame the test names.
+class Switcher final : public Cloneable<Switcher, Behaviour> {
+  public:
+    SceneObject* target = nullptr;
+    std::uint64_t at_step = 0;
+    bool to = true;
+
+    void Update() override {
+        if (world().step_count() == at_step && target != nullptr) target->SetActive(to);
+    }
+};
+
+/// Notes its Updates and sleeps after each, until something wakes it.
+class Napper final : public Cloneable<Napper, Behaviour> {
+  public:
+    Log* log = nullptr;
+
+    void Update() override {
+        log->push_back(object().name() + " Update");
+        SleepUpdates();
+    }
+    void Wake() { WakeUpdates(); }
+};
+
+/// Wakes a napper in its Update, in the frame the test names.
+class Waker final : public Cloneable<Waker, Behaviour> {
+  public:
+    Napper* napper = nullptr;
+    std::uint64_t at_step = 0;
+
+    void Update() override {
+        if (world().step_count() == at_step) napper->Wake();
+    }
+};
+
+/// Draws in its Update only while something reads the looks.
+class Drawer final : public Cloneable<Drawer, Behaviour> {
+  public:
+    Log* log = nullptr;
+
+    void Update() override {
+        if (LooksUnread()) return;
+        log->push_back("draw");
+    }
+};
+
 TEST(WorldTest, LifecycleRunsAwakeThenStartThenStepThenFrameInSceneOrder) {
     World world;
     Log log;
@@ -270,6 +316,82 @@ TEST(WorldTest, PauseReachesAwakeActiveBehaviours) {
     EXPECT_EQ(LinesOf(log, "awake"), (Log{"awake Awake", "awake Start", "awake FixedUpdate",
                                           "awake Update", "awake Pause", "awake Resume"}));
     EXPECT_TRUE(LinesOf(log, "off").empty());
+}
+
+TEST(WorldTest, AnUpdateThatSwitchesALaterObjectDecidesItsUpdateInTheSameFrame) {
+    struct Case {
+        const char* name;
+        bool start_active;
+        bool to;
+        Log expected;
+    };
+    const Case cases[] = {
+        {"switched on", false, true, {"later Update"}},
+        {"switched off", true, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        Log log;
+        auto& switcher = world.CreateObject("switcher").AddComponent<Switcher>();
+        SceneObject& later = world.CreateObject("later");
+        AddRecorded(later, log);
+        world.Tick();
+        later.SetActive(c.start_active);
+        world.Tick();
+        switcher.target = &later;
+        switcher.at_step = world.step_count() + 1;
+        switcher.to = c.to;
+        log.clear();
+        world.Step();
+        log.clear();
+        world.Frame();
+        EXPECT_EQ(log, c.expected);
+    }
+}
+
+TEST(WorldTest, ASleepingUpdateIsSkippedUntilWokenEvenInTheFrameThatWakesIt) {
+    World world;
+    Log log;
+    auto& before = world.CreateObject("before").AddComponent<Napper>();
+    auto& waker = world.CreateObject("waker").AddComponent<Waker>();
+    auto& after = world.CreateObject("after").AddComponent<Napper>();
+    before.log = &log;
+    after.log = &log;
+    world.Tick();
+    EXPECT_EQ(log, (Log{"before Update", "after Update"}));
+    log.clear();
+    world.Tick();
+    EXPECT_TRUE(log.empty()) << "both sleep";
+
+    // Woken in a frame, the later one updates in that frame, the earlier one in the next.
+    for (Napper* napper : {&after, &before}) {
+        waker.napper = napper;
+        waker.at_step = world.step_count() + 1;
+        world.Tick();
+        const Log woken_now = napper == &after ? Log{"after Update"} : Log{};
+        EXPECT_EQ(log, woken_now);
+        log.clear();
+        world.Tick();
+        const Log woken_next = napper == &after ? Log{} : Log{"before Update"};
+        EXPECT_EQ(log, woken_next);
+        log.clear();
+    }
+}
+
+TEST(WorldTest, ADrawingUpdateWaitsWhileNothingReadsTheLooks) {
+    World world;
+    Log log;
+    world.CreateObject("drawer").AddComponent<Drawer>().log = &log;
+    world.Tick();
+    EXPECT_EQ(log, (Log{"draw"}));
+    world.set_looks_read(false);
+    for (int i = 0; i < 3; ++i)
+        world.Tick();
+    EXPECT_EQ(log, (Log{"draw"}));
+    world.set_looks_read(true);
+    world.Tick();
+    EXPECT_EQ(log, (Log{"draw", "draw"}));
 }
 
 }  // namespace
