@@ -1,7 +1,7 @@
 #include "train/PlayerController.h"
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "game/GameController.h"
@@ -168,7 +168,13 @@ float PlayerController::StopDistance(int steps) const {
 }
 
 bool PlayerController::StopQuestion::Same(const StopQuestion& other) const {
-    const auto bits = [](float value) { return std::bit_cast<std::uint32_t>(value); };
+    // Bits, not values, so that a NaN asked twice is the same question. (No std::bit_cast: the
+    // browser build's standard library lacks it.)
+    const auto bits = [](float value) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, &value, sizeof(word));
+        return word;
+    };
     return asked && other.asked && steps == other.steps && held == other.held &&
            bits(speed) == bits(other.speed) && bits(max_speed) == bits(other.max_speed) &&
            bits(min_speed) == bits(other.min_speed) && bits(speed_up) == bits(other.speed_up) &&
