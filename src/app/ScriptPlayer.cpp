@@ -91,7 +91,11 @@ bool ScriptPlayer::Start(const ScriptCommand& command, int steps) {
             Release();
             return true;
         case Kind::kHold:
+            // The finger goes down in a frame of one step, as a tap's does: a busy frame's
+            // steps would otherwise all run before the world reads it, and the train would
+            // drive less of the hold the busier the machine.
             Press(kViewCentre);
+            step_limit_ = kInputFrameSteps;
             wait_until_ = world_.clock().now() + SecondsToMicros(command.seconds);
             activity_ = Activity::kHold;
             return WaitOver(steps);
@@ -157,10 +161,14 @@ bool ScriptPlayer::WaitOver(int coming_steps) {
         // A busy frame ends on the step that ends the wait, so what comes next (a capture, a
         // release) sees the world at the time the script named, however the frames fell.
         const int needed = static_cast<int>((left + kFixedStep - 1) / kFixedStep);
-        if (needed < coming_steps) step_limit_ = needed;
+        if (needed < coming_steps) step_limit_ = std::min(step_limit_.value_or(needed), needed);
         return false;
     }
-    if (activity_ == Activity::kHold) Release();
+    // The lift too, so the hold ends at the time the script named whatever comes next.
+    if (activity_ == Activity::kHold) {
+        Release();
+        step_limit_ = std::min(step_limit_.value_or(kInputFrameSteps), kInputFrameSteps);
+    }
     activity_ = Activity::kNone;
     return true;
 }
