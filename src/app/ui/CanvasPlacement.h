@@ -27,7 +27,7 @@ struct CanvasPlacement {
     /// The 3D view; an empty size means the canvas itself.
     glm::vec2 view_origin{0.0f};
     glm::vec2 view_size{0.0f};
-    glm::vec2 window{0.0f};
+    glm::vec2 window{0.0f};  ///< the whole surface
     bool folded = false;
     /// Window points per reference pixel of the screens: `scale`, or larger in a fold.
     float screens_scale = 0.5f;
