@@ -454,10 +454,7 @@ bool UiPainter::HidesView(const World& world) {
     for (const Widget* widget : world.widgets()) {
         const auto* image = dynamic_cast<const Image*>(widget);
         if (image == nullptr || !widget->object().active_in_hierarchy()) continue;
-        const UiRect& r = widget->rect;
-        if (r.x > 0.0f || r.y > 0.0f || r.x + r.width < kReferenceCanvas.x ||
-            r.y + r.height < kReferenceCanvas.y)
-            continue;
+        if (!FillsCanvas(widget->rect)) continue;
         // Rounded corners would let the view show through.
         const PictureStyle style = StyleOfPicture(image->picture);
         if (style.fill && style.color.a * image->color.a >= 1.0f && style.rounding <= 0.0f)
